@@ -92,11 +92,18 @@ def shadow():
     return image
 
 
+TIMELINE_PICTURES = {
+    "timeline_add_Keyframe.png", "timeline_add_EmptyFrame.png", "timeline_duplicate.png", "timeline_delete.png",
+    "timeline_clear_Frame.png", "timeline_autoKeyframe_OFF.png",
+}
+
+
 def main():
     rows = re.findall(r'\{(\d+), (\d+), "([^"]*)", "([^"]*)"\}', open(TABLE, encoding="utf-8").read())
     written = set()
     for _key, command_id, name, tooltip in rows:
-        if not name or name in written:
+        # The timeline's buttons are drawn by make-timeline-images.py; the menus show those pictures.
+        if not name or name in written or name in TIMELINE_PICTURES:
             continue
         written.add(name)
         icon(name, int(command_id), tooltip).save(os.path.join(OUT, name))

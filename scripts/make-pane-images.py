@@ -171,7 +171,7 @@ def grip(side, look, state):
         if state:
             c = mix(c, (206, 220, 238, 255), 0.5)
         du = (u - 0.5) * 18
-        dv = (v * 30) % 5 - 2.5
+        dv = (v * 44) % 5 - 2.5
         if 0.2 < v < 0.8 and du * du + dv * dv < 1.6:
             return dot
         edge_u = u if side == "L" else 1 - u
@@ -405,8 +405,8 @@ for st in STATES[:3]:
 for look in ("", "_top", "_bottom"):
     for side in ("L", "R"):
         for st in ("", "_over"):
-            FRAMES.append(("toolbar_handle%s%s%s" % (side, look, st), 18, 30, grip(side, look, st)))
-    FRAMES.append(("tool_pane_background" + look, 4, 30, bar_background(look)))
+            FRAMES.append(("toolbar_handle%s%s%s" % (side, look, st), 18, 44, grip(side, look, st)))
+    FRAMES.append(("tool_pane_background" + look, 4, 44, bar_background(look)))
 for st in ("", "_over"):
     FRAMES.append(("pane_close" + st, 14, 14, close_button(st)))
     FRAMES.append(("window_floating" + st, 40, 60, floating_window(st, 40, 60, 21, 13)))
@@ -641,5 +641,238 @@ for digit in range(10):
 
 
 for name, w, h, shade in ROWS:
+    for scale, suffix in ((1, ""), (2, "-2x")):
+        write_png(os.path.join(OUT, name + suffix + ".png"), w * scale, h * scale, paint(w * scale, h * scale, shade))
+
+
+# ---- layer pane window ----------------------------------------------------------------------------------------
+# The row icons (eye, colour labels, opacity slider, mover, locks, clipping mask, folders), the background
+# row's colour well, the list's scroll track, the footer's bar and buttons, and the docked backgrounds.
+
+CLEAR = (0, 0, 0, 0)
+LABEL_COLOURS = {"nocolor": None, "red": (226, 70, 70, 255), "orange": (240, 150, 50, 255),
+                 "yellow": (236, 212, 60, 255), "green": (90, 180, 80, 255), "blue": (70, 130, 220, 255),
+                 "violet": (150, 95, 200, 255), "gray": (150, 150, 150, 255)}
+
+
+def eye(opened, over):
+    ink = (40, 70, 120, 255) if over else (80, 80, 80, 255)
+
+    def shade(u, v):
+        x, y = u * 20, v * 20
+        # an almond outline with a pupil; closed: the lower lid with lashes
+        top = 10 - 5.5 * (1 - ((x - 10) / 8) ** 2) if abs(x - 10) <= 8 else None
+        bottom = 10 + 5.5 * (1 - ((x - 10) / 8) ** 2) if abs(x - 10) <= 8 else None
+        if top is None:
+            return CLEAR
+        if opened:
+            if abs(y - top) < 0.9 or abs(y - bottom) < 0.9:
+                return ink
+            if (x - 10) ** 2 + (y - 10) ** 2 <= 2.6 ** 2:
+                return ink
+            return CLEAR
+        if abs(y - bottom) < 0.9:
+            return ink
+        for lx in (6, 10, 14):
+            if abs(x - lx) < 0.7 and bottom < y < bottom + 3:
+                return ink
+        return CLEAR
+    return shade
+
+
+def colour_label(colour):
+    def shade(u, v):
+        x, y = u * 20, v * 20
+        if colour is None:
+            if 5 <= x <= 15 and 5 <= y <= 15 and (x < 6 or x > 14 or y < 6 or y > 14):
+                return (170, 170, 170, 255)
+            return CLEAR
+        return rounded_box(12, 12, 3.0, (80, 80, 80, 255), colour)((x - 4) / 12, (y - 4) / 12) \
+            if 4 <= x <= 16 and 4 <= y <= 16 else CLEAR
+    return shade
+
+
+def slider_bkg(disabled):
+    edge = (190, 190, 190, 255) if disabled else (150, 150, 150, 255)
+    face = (240, 240, 240, 255) if disabled else (228, 228, 228, 255)
+
+    def shade(u, v):
+        x = u * 15
+        if 5 <= x <= 10:
+            return edge if x < 6 or x > 9 else face
+        return CLEAR
+    return shade
+
+
+def slider_mid(u, v):
+    x = u * 15
+    return (70, 150, 235, 255) if 6 <= x <= 9 else CLEAR
+
+
+def pos_blue(u, v):
+    return rounded_box(15, 5, 2.0, (20, 90, 190, 255), (24, 141, 251, 255))(u, v)
+
+
+def mover(over):
+    ink = (40, 90, 170, 255) if over else (120, 120, 120, 255)
+
+    def shade(u, v):
+        x, y = u * 25, v * 25
+        for cy in (8, 12.5, 17):
+            if abs(y - cy) < 0.9 and 6 <= x <= 19:
+                return ink
+        return CLEAR
+    return shade
+
+
+def big_lock(locked, over, transparency):
+    ink = (40, 80, 150, 255) if over else (100, 100, 100, 255)
+
+    def shade(u, v):
+        x, y = u * 25, v * 25
+        if transparency and 6 <= x <= 19 and 11 <= y <= 20:
+            if 7 <= x <= 18 and 12 <= y <= 19:
+                return (235, 235, 235, 255) if (int((x - 7) / 2.75) + int((y - 12) / 2.3)) % 2 else (150, 150, 150, 255)
+            return ink
+        if not transparency and 7 <= x <= 18 and 11 <= y <= 20:
+            return ink
+        cx = 12.5 if locked else 16.5
+        d = ((x - cx) ** 2 + (y - 10.5) ** 2) ** 0.5
+        if y <= 11 and 3.2 <= d <= 4.8:
+            return ink
+        return CLEAR
+    return shade
+
+
+def clipping(on):
+    ink = (40, 110, 200, 255) if on else (175, 175, 175, 255)
+
+    def shade(u, v):
+        x, y = u * 25, v * 25
+        if abs(x - 9) < 0.9 and 6 <= y <= 16:
+            return ink
+        if abs(y - 16) < 0.9 and 9 <= x <= 17:
+            return ink
+        if in_triangle(x, y, (14, 13), (14, 19), (19, 16)):
+            return ink
+        return CLEAR
+    return shade
+
+
+def folder(opened, over):
+    edge = (60, 90, 150, 255) if over else (120, 110, 80, 255)
+    face = (250, 214, 120, 255) if opened else (236, 196, 96, 255)
+
+    def shade(u, v):
+        x, y = u * 20, v * 20
+        if 2 <= x <= 9 and 4 <= y <= 6:
+            return edge
+        if 2 <= x <= 18 and 6 <= y <= 16:
+            if x < 3 or x > 17 or y < 7 or y > 15:
+                return edge
+            if opened and y < 9:
+                return (255, 240, 190, 255)
+            return face
+        return CLEAR
+    return shade
+
+
+def well_mask(u, v):
+    x, y = u * 42, v * 42
+    return (255, 255, 255, 255) if (x - 21) ** 2 + (y - 21) ** 2 <= 17 ** 2 else CLEAR
+
+
+def well_frame(u, v):
+    x, y = u * 42, v * 42
+    d = ((x - 21) ** 2 + (y - 21) ** 2) ** 0.5
+    if 17 <= d <= 19:
+        return (120, 120, 120, 255)
+    if 19 < d <= 20:
+        return (230, 230, 230, 255)
+    return CLEAR
+
+
+def link_indicator(u, v):
+    x, y = u * 42, v * 42
+    d = ((x - 21) ** 2 + (y - 21) ** 2) ** 0.5
+    if 19 <= d <= 21:
+        return (24, 141, 251, 255)
+    return CLEAR
+
+
+def scroll_track(u, v):
+    x = u * 14
+    return (226, 226, 226, 255) if 1 <= x <= 13 else (210, 210, 210, 255)
+
+
+def icon_bar(u, v):
+    y = v * 20
+    return (214, 214, 214, 255) if y < 1 else (236, 236, 236, 255)
+
+
+def footer_icon(kind, state):
+    ink = INK[{"": "", "_over": "_over", "_down": "_pressed", "_disable": "_disabled"}[state]]
+
+    def shade(u, v):
+        x, y = u * 20, v * 20
+        if kind == "add":
+            if (abs(x - 10) < 1.1 and 4 <= y <= 16) or (abs(y - 10) < 1.1 and 4 <= x <= 16):
+                return ink
+        elif kind == "group":
+            return folder(True, state == "_over")(u, v) if state != "_disable" else \
+                (ink if folder(True, False)(u, v)[3] else CLEAR)
+        elif kind == "import":
+            if 3 <= x <= 17 and 5 <= y <= 15 and (x < 4 or x > 16 or y < 6 or y > 14):
+                return ink
+            if in_triangle(x, y, (5, 14), (9, 9), (12, 14)) or in_triangle(x, y, (10, 14), (13, 10), (16, 14)):
+                return ink
+        elif kind == "clear":
+            if 5 <= x <= 15 and 6 <= y <= 17 and (x < 6 or x > 14 or y > 16):
+                return ink
+            if abs(y - 4.5) < 0.9 and 4 <= x <= 16:
+                return ink
+            if abs(x - 10) < 0.7 and 8 <= y <= 15:
+                return ink
+        elif kind == "menu":
+            for cy in (6, 10, 14):
+                if abs(y - cy) < 1.0 and 4 <= x <= 16:
+                    return ink
+        return CLEAR
+    return shade
+
+
+PANE = []
+for st in ("", "_over"):
+    PANE.append(("window_dock_right" + st, 40, 60, floating_window(st, 40, 60, 21, 13)))
+    PANE.append(("window_dock_left" + st, 40, 60, floating_window(st, 40, 60, 21, 13)))
+PANE += [
+    ("LayerEye", 20, 20, eye(True, False)), ("LayerEyeOver", 20, 20, eye(True, True)),
+    ("LayerEyeClose", 20, 20, eye(False, False)), ("LayerEyeCloseOver", 20, 20, eye(False, True)),
+    ("SliderBkg", 15, 64, slider_bkg(False)), ("SliderBkg_disabled", 15, 64, slider_bkg(True)),
+    ("SliderMid", 15, 64, slider_mid), ("PosBlue", 15, 5, pos_blue),
+    ("LayerMove", 25, 25, mover(False)), ("LayerMoveOver", 25, 25, mover(True)),
+    ("LayerLockTrans", 25, 25, big_lock(True, False, True)), ("LayerLockTransOver", 25, 25, big_lock(True, True, True)),
+    ("LayerUnlockTrans", 25, 25, big_lock(False, False, True)),
+    ("LayerUnlockTransOver", 25, 25, big_lock(False, True, True)),
+    ("LayerLockOverlayImage", 25, 25, big_lock(True, False, False)),
+    ("LayerUnlock", 20, 20, lambda u, v: big_lock(False, False, False)(u, v)),
+    ("ClippingMaskOn", 25, 25, clipping(True)), ("ClippingMaskOff", 25, 25, clipping(False)),
+    ("layergroup_close", 20, 20, folder(False, False)), ("layergroup_close_over", 20, 20, folder(False, True)),
+    ("layergroup_open", 20, 20, folder(True, False)), ("layergroup_open_over", 20, 20, folder(True, True)),
+    ("layer_colorWell", 42, 42, well_frame), ("layer_colorWell_mask", 42, 42, well_mask),
+    ("color_wheel_normal_state_indicator", 42, 42, link_indicator),
+    ("LayerEditor_scrollbar_v_bkg", 14, 14, scroll_track), ("LayerEditor_icon_bar_bg", 20, 20, icon_bar),
+]
+for name, colour in LABEL_COLOURS.items():
+    PANE.append(("layer_mm_label_" + name, 20, 20, colour_label(colour)))
+for base, kind in (("layer_control_addbutton", "add"), ("layer_control_importbutton", "import"),
+                   ("layer_control_clearbutton", "clear")):
+    for st in ("", "_over", "_down", "_disable"):
+        PANE.append((base + st, 20, 20, footer_icon(kind, st)))
+for base, kind in (("menu_group", "group"), ("menu_hum", "menu")):
+    for st, suffix in (("", "_normal"), ("_over", "_over"), ("_down", "_down"), ("_disable", "_disable")):
+        PANE.append((base + suffix, 20, 20, footer_icon(kind, st)))
+
+for name, w, h, shade in PANE:
     for scale, suffix in ((1, ""), (2, "-2x")):
         write_png(os.path.join(OUT, name + suffix + ".png"), w * scale, h * scale, paint(w * scale, h * scale, shade))

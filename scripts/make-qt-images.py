@@ -91,8 +91,8 @@ def menu_images():
 # ---- Images/BrushProperty: the parameter rows' arrows ----------------------------------------------------
 
 def brush_property_images():
-    picture("BrushProperty", "BrushProperty_dropdown_arrow", (10, 6),
-            lambda d, u: poly(d, u, [(1, 1), (9, 1), (5, 5.5)], LIGHT))
+    picture("BrushProperty", "BrushProperty_dropdown_arrow", (7, 4),
+            lambda d, u: poly(d, u, [(0.5, 0.5), (6.5, 0.5), (3.5, 3.75)], INK))
     picture("BrushProperty", "BrushProperty_icon_corner", (10, 10),
             lambda d, u: poly(d, u, [(10, 3), (10, 10), (3, 10)], ACCENT))
     backs = {"": (88, 88, 88, 255), "_hover": (112, 112, 112, 255), "_pressed": (56, 56, 56, 255)}

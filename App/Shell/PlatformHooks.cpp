@@ -22,6 +22,7 @@
 #include "native/MessageBox.h"
 #include "native/Timers.h"
 #include "XML/MessageDialogServices.h"
+#include "UI/Panes/Timeline/TimelinePanelController.h"
 
 namespace shellhooks {
 namespace {
@@ -193,6 +194,15 @@ void installPlatformHooks() {
     }
     if (table.message == nullptr) {
         table.message = &shellhooks::reportUserError;
+    }
+    // The timeline's cell of the edited key frame follows the canvas (not while a flipbook plays).
+    if (table.refreshThumbnails == nullptr) {
+        table.refreshThumbnails = [] {
+            TpTimelinePanelControllerImpl& timeline = TpTimelinePanelControllerImpl::instance();
+            if (!timeline.isPlaying()) {
+                timeline.refreshCurrentKeyFrame();
+            }
+        };
     }
     platformHooks = table;
 }

@@ -2,10 +2,14 @@
 
 #include "AutoSave/Recovery/AutoSaveRestoreManager.h"
 #include "AutoSave/Tasks/ThreadedTaskRunner.h"
+#include "UI/Dialogs/BrushEditor/BrushEditorInstall.h"
 #include "UI/Dialogs/Files/MailOptions.h"
 #include "UI/Dialogs/Framework/DialogHooks.h"
 #include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "App/Shell/HotkeyRoutingAnswers.h"
+#include "App/Shell/QtToolWindows.h"
+#include "App/Shell/BrushWindowParts.h"
+#include "App/Shell/SmallWindows.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -20,7 +24,12 @@
 #include "UI/Dialogs/Text/EditTextLayerController.h"
 #include "UI/Dialogs/Text/TextEditorSeams.h"
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
+#include "UI/Qt/QtConversions.h"
+#include "UI/Qt/ScaleFactorChangedEvent.h"
+#include "native/Windows.h"
 #include "App/Windows/SimplePindleWindow.h"
+#include "App/WindowController/DocumentDialogs.h"
+#include "App/WindowController/ControllerDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Drawing/TextLayerImage.h"
@@ -36,11 +45,19 @@
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Toolkit/Panes/PaneController.h"
 #include "Toolkit/Panes/PaneSeams.h"
+#include "App/WindowController/ControllerDialogs.h"
+#include "UI/Panes/Timeline/ImportImages.h"
+#include "UI/Panes/Timeline/TimelinePanelController.h"
 #include "Toolkit/Win32/Popup.h"
 #include "Toolkit/Win32/TouchKeyboard.h"
 #include "Toolkit/Win32/WinCursor.h"
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
+#include "App/Shell/LayerPaneSetup.h"
+#include "UI/Dialogs/Document/RenameLayerDialog.h"
+#include "UI/Panes/ToolPane/ToolPaneInstall.h"
+#include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
+#include "UI/Dialogs/Preferences/PreferencesController.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -94,6 +111,8 @@ void startColorHistory(TpApplication& app) {
     app.shutdownCallbacks().connectGlobal(new omRTB::FunctionVoidGlobal(&saveColorHistoryOnce));
 }
 
+void startBrushEditor(TpApplication& app) { connectBrushEditorShutdown(app.shutdownCallbacks()); }
+
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
     installOpenGLDriverCheck();
@@ -107,6 +126,8 @@ void installProgramParts() {
         steps.registerBrushCommands = [] { TpBrushLibraryManager::instance().registerBrushCommands(); };
     }
     installBrushTool();
+    // The brush editor answers the resize pad, the brush manager's texture icons and the capture refusals.
+    installBrushEditor();
     installTransformTools();
     installPasteSources();
     TpRectCropNewImpl::install();
@@ -122,8 +143,30 @@ void installProgramParts() {
         if (TpWin32PindleWindow* frame = TpWin32PindleWindow::current())
             frame->enableMenuBar(enabled);
     };
+    // The editor is a Qt dialog: it joins the panes' modal stack by its native handle, rescales with the Qt
+    // tool windows and takes their "@2x" pictures; a flipbook may key its current frame before the layer comes.
+    textEditorHooks.beginModal = [](QWidget* dialog) {
+        if (omUI::WinFakeMainWindow* main = omUI::WinFakeMainWindow::instance())
+            main->beginModal(native::handleForWidget(dialog));
+    };
+    textEditorHooks.endModal = [](QWidget* dialog) {
+        if (omUI::WinFakeMainWindow* main = omUI::WinFakeMainWindow::instance())
+            main->endModal(native::handleForWidget(dialog));
+    };
+    textEditorHooks.dpiImagePath = [](const QString& path, QWidget* widget) { return scaledImagePath(widget, path, false); };
+    textEditorHooks.scaleFactorChangedEventType = int(TpQScaleFactorChangedEvent::eventType());
+    textEditorHooks.prepareLayerEdit = [] {
+        TpDocumentSlot* slot = currentDocumentSlot();
+        if (auto* document = slot != nullptr ? dynamic_cast<TpStillDocument*>(slot->document) : nullptr)
+            document->beforePaint();
+    };
     // The command items, the marking-menu set and file, and the canvas's marking-menu hooks.
     installMarkingMenus();
+    // The lagoon in the canvas corner opens them.
+    installLagoon();
+    // Edit > Preferences; the pixel preview follows its preference from the start.
+    installPreferencesDialog();
+    TpControllerDialogs::instance().preferences = [] { openPreferencesDialog(); };
     TpSimpleCanvasBrushHooks simpleCanvas;
     simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };
     simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };
@@ -159,15 +202,26 @@ void installProgramParts() {
         }
     };
     installToolManagerSteps();
+    installQtToolWindows();
+    installBrushWindowParts();
+    installSmallWindows();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
     // through the pane manager, and their modal runs disable the other windows the dialogs' way.
     {
         TpAppModelessDialogManager::Hooks dialogHooks;
         dialogHooks.isPointOverPane = &TpPaneMgr::hitsVisiblePaneAt;
+        dialogHooks.isPointOverToolWindow = &isPointOverQtToolWindow;
+        // Each reopens only its own windows: the layer pane, or a Qt tool window.
+        dialogHooks.openWindow = [](TpAppModelessDialogManager::Value visibility) {
+            openStoredLayerPane(visibility);
+            reopenQtToolWindow(visibility);
+        };
         TpAppModelessDialogManager::setHooks(dialogHooks);
-        static TpPaneCommandServices paneCommands(
+        // The timeline answers its operations and the flipbook export dialog; the rest goes on.
+        static TpTimelinePaneServices timelineServices(
             TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
+        static TpPaneCommandServices paneCommands(&timelineServices);
         TpPaneControllerServices::install(&paneCommands);
         TpPaneController::setModalWindowsHook(&TpWin32Dialog::disableAllWindows);
     }
@@ -181,12 +235,18 @@ void installProgramParts() {
         std::unique_ptr<TpMainWindowController> controller = make();
         if (controller != nullptr) {
             TpLayerPaneControllerImpl::instance().connectToWindowController(*controller);
+            TpTimelinePanelControllerImpl::instance().connectToWindowController(*controller);
         }
         return controller;
     };
     // Long operations run on the worker behind their progress dialogs; tasks posted to the main thread
     // arrive at the frame as message 0x8011.
     installThreadedTaskRunner();
+    // Canvas Size, Image Size and the colour adjustments of the Image menu; the layer pane's Rename.
+    installDocumentDialogs();
+    TpLayerPaneControllerImpl::renameDialog() = [](TpRenameLayerRequest& request) {
+        return runRenameLayerDialog(request.name);
+    };
     // Auto-save after each pause in the work, and the restore after a run that did not end cleanly.
     TpAutoSaveRestoreManager::install();
     {
@@ -232,12 +292,24 @@ void installProgramParts() {
     shell.createInstanceServer = [] { createInstanceServer(); };
     shell.setInstanceServerTarget = [](void* frame) { setInstanceServerTarget(static_cast<native::HWND>(frame)); };
     shell.deleteInstanceServer = [] { deleteInstanceServer(); };
-    // The layer pane's controller answers the commands and the recorded layer operations from the start.
+    // The tool pane and the tool options bar: their panes, controllers and start steps.
+    installToolPane();
+    // The layer pane's controller answers the commands and the recorded layer operations from the start;
+    // its window is the pane manager's.
     TpLayerPaneControllerImpl::instance();
+    installLayerPane();
+    // The flipbook timeline docks to the main window while a flipbook is open; the image-import commands
+    // pick their files through its import dialog.
+    installTimelinePane();
+    TpControllerDialogs::instance().importImages = [](TpImportImagesAction& action) {
+        TpImportImagesController controller(&action);
+        return controller.run();
+    };
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {
-        static TpPanePanelControl panePanels;
-        TpApplication::setPanelControl(&panePanels);
+        // The lagoon answers for itself, the panes and the brush editor for the rest.
+        static TpPanePanelControl panePanels(brushEditorPanelControl(nullptr));
+        TpApplication::setPanelControl(lagoonPanelControl(&panePanels));
     }
 }

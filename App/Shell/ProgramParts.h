@@ -14,3 +14,5 @@ class TpApplication;
 // Reads the colour history of the last run and has it written at shutdown. Until the colour editor
 // window takes this over, start-up calls it once the preferences are loaded.
 void startColorHistory(TpApplication& app);
+// The brush editor writes a change still waiting for its save when the application shuts down.
+void startBrushEditor(TpApplication& app);

@@ -167,6 +167,7 @@ void TpWin32Application::run() {
     omLocaleManager::applicationInstaller = &TpLocaleManager::install;
     app->preferences().loadPreferences();
     startColorHistory(*app);
+    startBrushEditor(*app);
     startupPhase("preferences loaded");
 
     bool& rotateCanvas = omUserPreference::registerBool(u"Enable Rotate Canvas", true, 0);

@@ -53,10 +53,12 @@ struct TpControllerDialogs {
     std::function<bool(int32_t kind, TpImageColorAnswer& answer)> imageColor;
     // The export file dialog: folder, proposed name, whether the document is a flipbook, the settings.
     std::function<bool(const omString::IString& folder, const omString::IString& name, bool animated,
-                       TpExportRequest& request, TpExportFileAnswer& answer)>
+                       FlipBookExportSettings& request, TpExportFileAnswer& answer)>
         exportFile;
     // The recording file dialogs (open mode, save mode); unset: the platform's file dialog.
     std::function<bool(bool open, omString::IString& path)> recordingFile;
+    // The preferences dialog, run to its end (it applies or drops its changes itself).
+    std::function<void()> preferences;
 
     static TpControllerDialogs& instance() {
         static TpControllerDialogs dialogs;

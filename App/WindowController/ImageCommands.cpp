@@ -301,11 +301,11 @@ bool TpWinPindleWindowController::exportWithDialog(TpFileExportAction& action, b
     if (path.isEmpty()) {
         if (!showUI)
             return false;
-        const IString name = exportDefaultName(action.request.exportKind, action.request.firstFrame,
-                                               action.request.lastFrame, m_document->path());
+        const IString name = exportDefaultName(action.settings.format, action.settings.fromFrame,
+                                               action.settings.toFrame, m_document->path());
         TpExportFileAnswer answer;
         if (dialogs().exportFile) {
-            if (!dialogs().exportFile(m_lastDirectory, name, m_document->isAnimated(), action.request, answer))
+            if (!dialogs().exportFile(m_lastDirectory, name, m_document->isAnimated(), action.settings, answer))
                 return false;
         } else {
             // The file browser offers the filters of the plug-ins that export this kind.
@@ -314,18 +314,18 @@ bool TpWinPindleWindowController::exportWithDialog(TpFileExportAction& action, b
             browser.setFileName(name);
             browser.setAnimation(m_document->isAnimated());
             TpFileBrowserExportSettings settings;
-            settings.firstFrame = action.request.firstFrame;
-            settings.lastFrame = action.request.lastFrame;
-            settings.format = action.request.exportKind;
-            settings.loop = action.request.loop;
-            settings.includeBackground = action.request.includeBackground;
+            settings.firstFrame = action.settings.fromFrame;
+            settings.lastFrame = action.settings.toFrame;
+            settings.format = action.settings.format;
+            settings.loop = action.settings.loop;
+            settings.includeBackground = action.settings.includeBackground;
             if (!browser.exportFile(settings))
                 return false;
             answer.path = browser.path();
         }
         if (answer.path.isEmpty())
             return false;
-        path = withExportExtension(answer.path, action.request.exportKind);
+        path = withExportExtension(answer.path, action.settings.format);
         action.setFileToSave(omOS::Filename(path));
     }
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();

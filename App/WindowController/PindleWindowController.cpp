@@ -18,6 +18,7 @@
 #include "App/WindowController/RecentFiles.h"
 #include "Base/Filename.h"
 #include "Canvas/View/ViewCommandServices.h"
+#include "UI/Dialogs/BrushEditor/BrushEditorController.h"
 #include "UI/Dialogs/Files/FileBrowser.h"
 #include "Canvas/View/WinPindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
@@ -115,6 +116,14 @@ public:
     bool adjustHueSaturation() override { return m_owner.adjustHueSaturation(); }
     bool adjustColorBalance() override { return m_owner.adjustColorBalance(); }
     void showAboutBox() override { ::showAboutBox(&m_owner); }
+    // The canvas cursor may follow a changed preference.
+    void preferencesDialog() override {
+        if (TpControllerDialogs::instance().preferences) {
+            TpControllerDialogs::instance().preferences();
+            m_owner.refreshCursor();
+        }
+    }
+    void brushChanged(const void* sender, int32_t code) override { m_owner.brushChanged(sender, code); }
     // The view holds the full-screen state that the menu's toggle changes; the hotkey's toggle reads it too.
     bool isFullScreen() override { return m_owner.viewController() != nullptr && m_owner.viewController()->isFullScreen(); }
     // File > Exit: the frame closes as from its close box (the save question, then shutdown).
@@ -272,6 +281,12 @@ void* TpWinPindleWindowController::mainWindowHandle() {
 void TpWinPindleWindowController::enableMenuBar(bool enabled) {
     if (m_frame != nullptr) {
         m_frame->enableMenuBar(enabled);
+    }
+}
+
+void TpWinPindleWindowController::updateMenuHotkeyLabel(int32_t commandId, int32_t key) {
+    if (m_frame != nullptr) {
+        m_frame->updateMenuHotkeyLabel(commandId, key);
     }
 }
 
@@ -999,6 +1014,9 @@ bool TpWinPindleWindowController::openPath(const IString& path) {
         s_pathObserver(path);
     if (m_view != nullptr && m_view->isInputSuspended())
         return false;
+    const BrushWindowHooks& brushes = s_brushWindowHooks;
+    if (brushes.isBrushPackage != nullptr && brushes.importBrushPackage != nullptr && brushes.isBrushPackage(path))
+        return brushes.importBrushPackage(path) == 0;
     omWinImageFileManager* files = winImageFileManager();
     if (files->canReadFormat(files->formatTag(path))) {
         omActionRecorder::instance().submit(new TpOpenFileAction(omOS::Filename(path), false), true);
@@ -1061,7 +1079,7 @@ bool TpWinPindleWindowController::restoreDocuments(const IString& location, int3
 void TpWinPindleWindowController::openPreviousRecovery() {
     IString name;
     int32_t kind = 0;
-    if (!TpAutoSaveRestoreManager::instance().readRestoreInfo(name, kind) || kind != 0)
+    if (!TpAutoSaveRestoreManager::instance().readRestoreInfo(name, kind) || (kind != 0 && kind != 1))
         return;
     if (!confirmSaveChanges(nullptr, kNew))
         return;
@@ -1075,9 +1093,10 @@ void TpWinPindleWindowController::openPreviousRecovery() {
 }
 
 bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
-    if (m_view == nullptr || kind != 0)
+    if (m_view == nullptr || (kind != 0 && kind != 1))
         return false;
-    TpStillDocument* document = createStillDocument(IString(), false);
+    // A flipbook's size, length and frames come from the auto-save while it loads.
+    TpStillDocument* document = kind == 1 ? createFlipbookDocument(IString()) : createStillDocument(IString(), false);
     if (document == nullptr)
         return false;
     document->setRecoverable(true);
@@ -1086,4 +1105,18 @@ bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
     // is placed, the placement's redraw would be dropped and the restored layers never drawn.
     m_view->setDrawingSuspended(false);
     return finishOpen(IString(), nullptr);
+}
+
+// ---- brushes and colours -----------------------------------------------------------------------------------
+
+void TpWinPindleWindowController::brushChanged(const void* source, int32_t what) {
+    TpQBrushEditorDialogController::instance().onBrushChanged(source, what);
+    if (const auto hook = brushWindowHooks().brushChanged) {
+        hook(source, what);
+    }
+}
+
+void TpWinPindleWindowController::colorChanged(const void* source, const PaintColor& color, const void* extra) {
+    (void)source, (void)extra;
+    TpQBrushEditorDialogController::instance().onColorChanged(color);
 }

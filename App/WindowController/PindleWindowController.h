@@ -34,6 +34,13 @@ class TpViewCommandServices;
 // once before the first document.
 void installDocumentFormats();
 
+// What the window controller hands to the brush windows (see setBrushWindowHooks).
+struct TpBrushWindowHooks {
+    bool (*isBrushPackage)(const omString::IString& path) = nullptr;
+    int (*importBrushPackage)(const omString::IString& path) = nullptr;
+    void (*brushChanged)(const void* sender, int32_t flags) = nullptr;
+};
+
 class TpWinPindleWindowController final : public TpPindleWindowController,
                                           public TpMainWindowController,
                                           public TpViewWindowController,
@@ -51,6 +58,7 @@ public:
     void refreshCursor() override;
     void* mainWindowHandle() override;
     void enableMenuBar(bool enabled) override;
+    void updateMenuHotkeyLabel(int32_t commandId, int32_t key) override;
     bool restoreDocuments(const omString::IString& location, int32_t kind) override;
 
     // ---- the recordable file actions -----------------------------------------------------------------
@@ -91,6 +99,11 @@ public:
     // Prints the image the canvas shows, after the tools finished what they were doing.
     void printDocument();
 
+    // ---- brushes and colours ------------------------------------------------------------------------
+    // The brush editor follows every change of the brush (source: the object that made it).
+    void brushChanged(const void* source, int32_t what);
+    void colorChanged(const void* source, const PaintColor& color, const void* extra) override;
+
     // ---- the recording commands of the Action menu ----------------------------------------------------
     // Each asks for a file; a failure is reported in a warning box.
     void loadRecording();
@@ -124,6 +137,11 @@ public:
     // the shell notes them in its phase log.
     using PathObserver = void (*)(const omString::IString& path);
     static void setPathObserver(PathObserver observer) { s_pathObserver = observer; }
+    // The brush windows: a brush package opened from outside goes to the brush library (0: imported),
+    // and a performed brush change reaches the palette, the library and the editor.
+    using BrushWindowHooks = TpBrushWindowHooks;
+    static void setBrushWindowHooks(const BrushWindowHooks& hooks) { s_brushWindowHooks = hooks; }
+    static const BrushWindowHooks& brushWindowHooks() { return s_brushWindowHooks; }
 
     TpStillDocument* document() const { return m_document; }
     // The open document when it is a flipbook, else null.
@@ -175,6 +193,7 @@ private:
                            omString::IString& path);
 
     static inline PathObserver s_pathObserver = nullptr;
+    static inline BrushWindowHooks s_brushWindowHooks{};
 
     std::unique_ptr<FrameSide> m_frameSide;
     // What the command manager asks of the controller, installed while it lives.

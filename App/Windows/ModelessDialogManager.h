@@ -62,8 +62,9 @@ public:
     void setPosition(int window, int x, int y);
 
     // Bit n - 1 of the brush editor's collapse status; n <= 0 is never collapsed and never changes.
-    bool isGroupCollapsed(int n) const;
-    void setGroupCollapsed(int n, bool collapsed);
+    bool isGroupCollapsed(int n) const override;
+    void setGroupCollapsed(int n, bool collapsed) override;
+    void setBrushEditorVisible(bool visible) override { setFlag(kBrushEditorVisible, visible); }
 
     // Opens, through their controllers, the windows that were open at the last exit.
     void reopenWindows();

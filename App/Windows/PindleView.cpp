@@ -190,6 +190,7 @@ void TpWin32PindleView::chooseTabletInterface() {
         TpPointerInput* p = pointerInput();
         if (p != nullptr && p->enable()) {
             qDebug().noquote() << "Tablet: Using Tablet PC API";
+            m_pointerInput = true;
             return true;
         }
         qDebug().noquote() << "Tablet: Init of TABLET PC API FAILED";

@@ -84,6 +84,7 @@ public:
     void resumeTabletInput() override;
     bool usesLegacyInk() const override { return m_legacyInk; }
     bool usesWintab() const override;
+    bool usesPointerInput() const override { return m_pointerInput; }
     void displayChanged() override { onDisplayChange(); }
     void touchDown(const TpPenEvent& event) override;
     void touchMove(const TpPenEvent& event) override;
@@ -140,6 +141,7 @@ private:
     CallbackList m_connections;
     TpWinPindleViewController* m_controller = nullptr;
     bool m_legacyInk = false;
+    bool m_pointerInput = false;
     omString::IString m_tooltipText;
     bool m_tooltipShown = false;
     native::UINT_PTR m_tooltipTimer = 0;

@@ -27,6 +27,7 @@
 #include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "UI/Qt/QtConversions.h"
 #include "UI/Qt/QtWindow.h"
+#include "UI/Qt/QtWindowMgr.h"
 #include "UI/Qt/ScaleFactorChangedEvent.h"
 #include "native/Constants.h"
 #include "native/Dialogs.h"
@@ -229,14 +230,25 @@ bool TpWinEventFilter::route(MSG& message) {
     if (m == msg::kGetObject) {
         return true;
     }
-    // Message boxes, file dialogs and popups run their own loops: no key of theirs reaches the canvas.
-    if (QApplication::activeModalWidget() != nullptr ||
+    // Message boxes, file dialogs, popups and the Qt dialogs the window manager runs have loops of their
+    // own: no message of theirs reaches the canvas.
+    if (QApplication::activeModalWidget() != nullptr || TpQWindowMgr::instance()->isModalDialogRunning() ||
         (isKeyMessage(m) && QApplication::activePopupWidget() != nullptr)) {
         return false;
     }
     if (TpWinPlaybackEventFilter* playback = TpWinPlaybackController::installedFilter()) {
         if (playback->filter(message)) {
             return true;
+        }
+    }
+    // Keys typed into a modeless dialog are its own before any hotkey sees them: Return and Escape go to
+    // the dialog, every other key to its focused control.
+    if (isKeyMessage(m)) {
+        for (HWND dialog : TpWin32Dialog::modelessDialogWindows()) {
+            if (IsWindowVisible(dialog) && (message.hwnd == dialog || IsChild(dialog, message.hwnd))) {
+                const bool dialogKey = message.wParam == VK_RETURN || message.wParam == VK_ESCAPE;
+                return dialogKey && IsDialogMessageW(dialog, &message);
+            }
         }
     }
     if (routeKeysAndShortcuts(message)) {
@@ -383,29 +395,9 @@ int TpWinEventFilter::currentKeyboardModifiers() {
 }
 
 int TpWinEventFilter::virtualKeyToQtKey(UINT vk) {
-    if (vk > 255) {
+    const int key = hotkeyQtKeyFromVirtualKey(vk);
+    if (key == 0) {
         return 0;
-    }
-    // The punctuation keys have no entry of their own: they give the character of their key's
-    // engraving, so the "=/+" key is "+" and Ctrl with it is the zoom-in key Ctrl++.
-    struct Fallback {
-        UINT vk;
-        int key;
-    };
-    static constexpr Fallback punctuation[] = {{186, ';'}, {187, '+'}, {188, ','}, {189, '-'},
-                                               {190, '.'}, {191, '/'}, {192, '`'}, {219, '['},
-                                               {220, '\\'}, {221, ']'}, {222, '\''}};
-    int key = qtKeyFromVirtualKey(vk);
-    for (const Fallback& f : punctuation) {
-        if (f.vk == vk) {
-            key = f.key;
-        }
-    }
-    if (key == 0 || key == Qt::Key_unknown) {
-        if (vk < 48 || vk > 90) {
-            return 0;
-        }
-        key = static_cast<int>(vk);
     }
     int modifiers = currentKeyboardModifiers();
     switch (key) {

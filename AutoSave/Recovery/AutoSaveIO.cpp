@@ -21,6 +21,7 @@
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
+#include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "Session/Documents/FlipbookDocument.h"
 #include "Session/Documents/StillDocument.h"
@@ -175,6 +176,27 @@ void purgeUnusedFrames(const QString& folder) {
     }
 }
 
+bool sameEntries(const LayerStackInfo& a, const LayerStackInfo& b) {
+    if (a.layers.size() != b.layers.size())
+        return false;
+    for (size_t k = 0; k < a.layers.size(); ++k) {
+        const LayerStackEntry& x = a.layers[k];
+        const LayerStackEntry& y = b.layers[k];
+        if (omUUID::compare(x.id, y.id) != 0 || omUUID::compare(x.parentId, y.parentId) != 0 || !(x.name == y.name))
+            return false;
+    }
+    return true;
+}
+
+// What a frame index holds, compared as it is written.
+bool sameDescription(const FrameInfo& a, const FrameInfo& b) {
+    const LayerStackInfo& s = a.stackInfo;
+    const LayerStackInfo& t = b.stackInfo;
+    return a.frameNumber == b.frameNumber && s.x == t.x && s.y == t.y && s.nx == t.nx && s.ny == t.ny &&
+           s.ox == t.ox && s.oy == t.oy && omUUID::compare(s.activeLayer, t.activeLayer) == 0 &&
+           s.backgroundColor == t.backgroundColor && s.backgroundShown == t.backgroundShown && sameEntries(s, t);
+}
+
 QString previousFolderPath() {
     const QString shared = TpAutoSaveRestoreManager::sharedDataFolderPath();
     return shared.isEmpty() ? QString() : shared + QLatin1String("/Autosave_old");
@@ -220,8 +242,14 @@ TpAutoSaveIO::TpAutoSaveIO(TpStillDocument* document)
     : TpAutoSaveIO(document != nullptr ? document->layerStackIndex() : -1,
                    document != nullptr ? document->path() : IString()) {
     m_document = document;
-    if (dynamic_cast<TpFlipbookDocument*>(document) != nullptr)
+    m_flipbook = dynamic_cast<TpFlipbookDocument*>(document);
+    if (m_flipbook != nullptr) {
         m_info.type = 1;
+        m_frames = &m_flipbook->frameList();
+        m_info.hasAnimation = true;
+        m_frames->GetCanvasSize(m_info.animation.width, m_info.animation.height);
+        m_info.animation.framesPerSecond = m_frames->GetFrameRate();
+    }
 }
 
 TpAutoSaveIO::TpAutoSaveIO(int32_t layerStack, const IString& name) : m_layerStack(layerStack) {
@@ -270,15 +298,38 @@ bool TpAutoSaveIO::save(bool forced) {
 TpAutoSaveIO::WriteResult TpAutoSaveIO::write() {
     qCInfo(lcAutoSaveIO) << "save";
     omPaintManagerAccess* access = paintManagerAccess();
-    if (m_info.type != 0 || access == nullptr || m_layerStack < 0) {
-        // Flipbooks are not auto-saved: their frames cannot be rebuilt from the folder yet.
+    AnimFrame* background = m_frames != nullptr ? m_frames->BackgroundFrame() : nullptr;
+    if (access == nullptr || m_layerStack < 0 || (m_frames != nullptr && background == nullptr)) {
         qCInfo(lcAutoSaveIO) << "no dirtied, no save required";
         return NothingToWrite;
     }
+    // The last completed save: what an unchanged layer's file is carried over from.
+    m_previousFolder = completedFolder();
+    if (!QFileInfo(m_previousFolder + QLatin1String("/index")).isFile())
+        m_previousFolder.clear();
     qCInfo(lcAutoSaveIO) << "collect frame indices";
-    m_info.frameIds = {0};
+    if (m_frames == nullptr) {
+        m_info.frameIds = {0};
+    } else {
+        // The background frame holds the document's own stack; the keyframes follow in list order.
+        m_info.frameIds = {background->GetSerial()};
+        for (int32_t i = 0; i < m_frames->FrameCount(); ++i)
+            m_info.frameIds.push_back(m_frames->FrameAt(i)->GetSerial());
+        m_info.animation.frameCount = int32_t(m_frames->GetAnimationLength());
+    }
     qCInfo(lcAutoSaveIO) << "collect dirtied frames";
-    if (collectFrameData(m_layerStack, 0, 0) != 0) {
+    bool complete = true;
+    if (m_frames == nullptr) {
+        complete = collectFrameData(m_layerStack, 0, 0) == 0;
+    } else {
+        complete = collectFrameData(background->GetLayerStackIndex(), background->GetSerial(), 0) == 0;
+        for (int32_t i = 0; complete && i < m_frames->FrameCount(); ++i) {
+            const AnimFrame* frame = m_frames->FrameAt(i);
+            complete = collectFrameData(frame->GetLayerStackIndex(), frame->GetSerial(),
+                                        int32_t(frame->GetFrameNumber())) == 0;
+        }
+    }
+    if (!complete) {
         qCWarning(lcAutoSaveIO) << "error writing document info";
         return DocumentInfoError;
     }
@@ -287,7 +338,7 @@ TpAutoSaveIO::WriteResult TpAutoSaveIO::write() {
     for (const auto& [id, frame] : m_dirty)
         count += frame.layers.size();
     qCInfo(lcAutoSaveIO) << "dirtied layers" << count;
-    if (count == 0) {
+    if (count == 0 && !describedDifferently()) {
         qCInfo(lcAutoSaveIO) << "no dirtied, no save required";
         return NothingToWrite;
     }
@@ -317,6 +368,7 @@ TpAutoSaveIO::WriteResult TpAutoSaveIO::write() {
     faultPoint("snapshot");
     DirtyData frames = std::move(m_dirty);
     m_dirty.clear();
+    m_writing = true;
     (void)QtConcurrent::run(QThreadPool::globalInstance(), [this, frames = std::move(frames)]() mutable {
         writeFrames(std::move(frames));
     });
@@ -326,6 +378,8 @@ TpAutoSaveIO::WriteResult TpAutoSaveIO::write() {
 int32_t TpAutoSaveIO::collectFrameData(int32_t layerStack, int32_t frameId, int32_t frameNumber) {
     qCInfo(lcAutoSaveIO) << "collect frame data" << "frame id:" << frameId << "frame index:" << frameNumber;
     FrameData data;
+    m_previousFrameFolder = m_previousFolder.isEmpty() ? QString()
+                                                       : m_previousFolder + QLatin1Char('/') + QString::asprintf("%d", frameId);
     data.info = om::RefPtr<FrameInfo>(new FrameInfo);
     data.info->layerStack = layerStack;
     data.info->frameNumber = frameNumber;
@@ -333,6 +387,31 @@ int32_t TpAutoSaveIO::collectFrameData(int32_t layerStack, int32_t frameId, int3
     const bool complete = collectDirtyLayers(layerStack, data.layers);
     m_dirty[frameId] = std::move(data);
     return complete ? 0 : 1;
+}
+
+bool TpAutoSaveIO::describedDifferently() const {
+    if (m_previousFolder.isEmpty())
+        return true;
+    DocumentInfo previous;
+    try {
+        TpDocumentInfoFileIO(previous).read(toOm(m_previousFolder + QLatin1String("/index")));
+    } catch (const omUtil::Error&) {
+        return true;
+    }
+    if (previous.type != m_info.type || previous.frameIds != m_info.frameIds)
+        return true;
+    for (const auto& [id, frame] : m_dirty) {
+        FrameInfo stored;
+        const QString index = m_previousFolder + QLatin1Char('/') + QString::asprintf("%d", id) + QLatin1String("/index");
+        try {
+            TpFrameInfoFileIO(stored).read(toOm(index));
+        } catch (const omUtil::Error&) {
+            return true;
+        }
+        if (!sameDescription(stored, *frame.info))
+            return true;
+    }
+    return false;
 }
 
 void TpAutoSaveIO::collectLayerStackInfo(FrameInfo& info) {
@@ -394,7 +473,9 @@ bool TpAutoSaveIO::collectDirtyLayers(int32_t stack, std::vector<om::RefPtr<Laye
             qCInfo(lcAutoSaveIO) << "skipping temporary layer" << qs(access.GetLayerName(stack, entry.handle));
             continue;
         }
-        if (!m_forced && !pm.IsLayerAutoSaveDirty(PaintManagerAccessImpl::toLayerHandle(entry.handle), stack))
+        if (!m_forced && !pm.IsLayerAutoSaveDirty(PaintManagerAccessImpl::toLayerHandle(entry.handle), stack) &&
+            !m_previousFrameFolder.isEmpty() &&
+            QFileInfo(m_previousFrameFolder + QLatin1Char('/') + idName(access.GetLayerUuid(stack, entry.handle))).isFile())
             continue;
         qCInfo(lcAutoSaveIO) << "layer" << qs(access.GetLayerName(stack, entry.handle)) << "is dirty";
         chosen.insert(entry.handle);
@@ -559,6 +640,7 @@ bool TpAutoSaveIO::finalize() {
 void TpAutoSaveIO::finish(bool succeeded) {
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_succeeded = succeeded;
+    m_writing = false;
     m_finished = true;
     m_condition.notify_all();
     emit done();
@@ -613,12 +695,15 @@ TpAutoSaveIO::CanvasSize TpAutoSaveIO::restore() {
     DocumentInfo info;
     if (!readDocumentInfo(info))
         return none;
-    if (info.type != 0 || m_info.type != 0) {
-        qCWarning(lcAutoSaveIO) << "a flipbook cannot be restored from the auto-save folder";
+    if (info.type != m_info.type) {
+        qCWarning(lcAutoSaveIO) << "the auto-save holds a" << (info.type == 1 ? "flipbook" : "still image")
+                                << "and cannot be restored into a" << (m_info.type == 1 ? "flipbook" : "still image");
         return none;
     }
     if (m_document != nullptr)
         m_document->setRestoredPath(info.name);
+    if (info.type == 1)
+        return restoreFlipbook(info, completedFolder());
     const QString folder = completedFolder() + QLatin1String("/0");
     FrameInfo frame;
     if (loadFrameInfo(folder, frame).code() != 0)
@@ -629,6 +714,74 @@ TpAutoSaveIO::CanvasSize TpAutoSaveIO::restore() {
         return none;
     }
     return {frame.stackInfo.nx, frame.stackInfo.ny, 1, 4};
+}
+
+bool TpAutoSaveIO::loadFrame(const QString& folder, int32_t frameId, int32_t layerStack, FrameInfo& info) {
+    const QString sub = folder + QLatin1Char('/') + QString::asprintf("%d", frameId);
+    qCInfo(lcAutoSaveIO) << "load frame from" << sub;
+    if (loadFrameInfo(sub, info).code() != 0)
+        return false;
+    const omUtil::Error error = loadLayerStack(sub, info, layerStack);
+    if (error.code() != 0) {
+        qCWarning(lcAutoSaveIO) << "left out frame" << frameId << ":" << error.message();
+        return false;
+    }
+    return true;
+}
+
+TpAutoSaveIO::CanvasSize TpAutoSaveIO::restoreFlipbook(const DocumentInfo& info, const QString& folder) {
+    const CanvasSize none{0, 0, 0, 0};
+    const AnimationInfo& a = info.animation;
+    const int32_t frameLimit = std::max(maxAnimationFrames, 1);
+    if (m_flipbook == nullptr || m_frames == nullptr || !info.hasAnimation || a.width < 1 || a.height < 1 ||
+        a.width > autosavelimits::kMaxSide || a.height > autosavelimits::kMaxSide ||
+        int64_t(a.width) * a.height > autosavelimits::kMaxArea || a.framesPerSecond < 1 || a.frameCount < 1 ||
+        a.frameCount > frameLimit || info.frameIds.empty()) {
+        qCWarning(lcAutoSaveIO) << "the flipbook's description in the auto-save cannot be used";
+        return none;
+    }
+    PaintManager& pm = PaintManager::Instance();
+    const bool undoWasSuspended = pm.SetUndoSuspended(true);
+    m_flipbook->setupFlipbook(a.width, a.height, a.framesPerSecond, a.frameCount);
+    if (!m_frames->AttachBackgroundStack(m_layerStack, nullptr)) {
+        pm.SetUndoSuspended(undoWasSuspended);
+        return none;
+    }
+    bool restored = false;
+    FrameInfo background;
+    if (loadFrame(folder, info.frameIds.front(), m_layerStack, background)) {
+        restored = true;
+        // The frame list keeps the paper's colour for the whole flipbook.
+        m_frames->SetBackgroundColor(unpackColor(background.stackInfo.backgroundColor),
+                                     background.stackInfo.backgroundShown, false);
+    } else {
+        qCWarning(lcAutoSaveIO) << "the background frame could not be restored";
+        if (pm.GetLayerCount(m_layerStack, true) == 0)
+            pm.AddLayer(nullptr, nullptr, false, 0, false, m_layerStack, 0, 0, false, false, -2, false, -1, true);
+    }
+    for (size_t k = 1; k < info.frameIds.size(); ++k) {
+        const int32_t id = info.frameIds[k];
+        const int32_t stack = m_frames->CreateFrameLayerStack(m_layerStack);
+        if (stack < 0) {
+            qCWarning(lcAutoSaveIO) << "no layer stack could be made for frame" << id;
+            break;
+        }
+        FrameInfo frame;
+        const bool loaded = loadFrame(folder, id, stack, frame);
+        if (!loaded || frame.frameNumber < 1 || uint32_t(frame.frameNumber) > uint32_t(a.frameCount) ||
+            !m_frames->AddFrame(uint32_t(frame.frameNumber), stack, nullptr, false, true)) {
+            qCWarning(lcAutoSaveIO) << "left out frame" << id;
+            pm.DeleteLayerStack(stack);
+            continue;
+        }
+        restored = true;
+    }
+    m_frames->SetCurrentFrameNumber(1);
+    pm.SetCurrentLayerStack(m_layerStack);
+    pm.SetUndoSuspended(undoWasSuspended);
+    if (!restored)
+        return none;
+    return {a.width, a.height, 1, 4};
 }
 
 omUtil::Error TpAutoSaveIO::loadFrameInfo(const QString& frameFolder, FrameInfo& info) {

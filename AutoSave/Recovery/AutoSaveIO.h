@@ -11,6 +11,13 @@
 // leaves the previous one in place and reports failure through succeeded(), so the next save is full.
 //
 // The pool half reads only the copies it was given; it never calls the paint manager or the document.
+//
+// A flipbook is saved frame by frame: its background frame first (the document's own stack), then every
+// keyframe in the order of its frame list, each in a folder named by the frame's serial. A layer counts as
+// changed when its flag says so, and also when the last completed save holds no file of it (a layer or a
+// frame brought back by an undo after a save that no longer listed it); a save in which no layer changed
+// still runs when the document's description differs from the last completed save (a layer removed, the
+// stack reordered, a frame moved), so that the folder never lists what the document no longer holds.
 
 #include <QObject>
 #include <QString>
@@ -27,6 +34,8 @@
 #include "Base/String.h"
 #include "Base/Utility/Error.h"
 
+class AnimFrameList;
+class TpFlipbookDocument;
 class TpStillDocument;
 
 class TpAutoSaveIO final : public QObject {
@@ -48,10 +57,13 @@ public:
     void waitForFinished();
     // Whether the save that ended wrote everything it took (true for a save with nothing to write).
     bool succeeded() const { return m_succeeded.load(); }
+    // Whether the background half has files to write and has not ended yet.
+    bool isWriting() const { return m_writing.load(); }
 
     // The stored document's name and type; false when there is none or QSP_AUTORESTORE_OFF is set.
     static bool readRestoreInfo(omString::IString& name, int32_t& type);
-    // Rebuilds the object's layer stack from the auto-save folder.
+    // Rebuilds the object's layer stack from the auto-save folder; for a flipbook document also its frame
+    // list, every frame that can be read (the rest are left out with a warning).
     CanvasSize restore();
     // The document information of the last completed save; false when it cannot be read.
     static bool readDocumentInfo(DocumentInfo& info);
@@ -76,6 +88,10 @@ private:
 
     WriteResult write();
     int32_t collectFrameData(int32_t layerStack, int32_t frameId, int32_t frameNumber);
+    // Whether the frame list or a frame's description differs from the last completed save.
+    bool describedDifferently() const;
+    bool loadFrame(const QString& folder, int32_t frameId, int32_t layerStack, FrameInfo& info);
+    CanvasSize restoreFlipbook(const DocumentInfo& info, const QString& folder);
     void collectLayerStackInfo(FrameInfo& info);
     // The layers to write, snapshotted; false when one could not be taken.
     bool collectDirtyLayers(int32_t layerStack, std::vector<om::RefPtr<LayerData>>& out);
@@ -85,7 +101,11 @@ private:
     void finish(bool succeeded);
 
     TpStillDocument* m_document = nullptr;
+    TpFlipbookDocument* m_flipbook = nullptr;
+    AnimFrameList* m_frames = nullptr;
     int32_t m_layerStack = -1;
+    QString m_previousFolder;       // the last completed save, read on the main thread
+    QString m_previousFrameFolder;  // its folder of the frame being collected
     DocumentInfo m_info;
     DirtyData m_dirty;
     bool m_useTemp = true;
@@ -93,6 +113,7 @@ private:
     QString m_folder;  // where this save writes, fixed on the main thread
     QString m_autoSaveFolder;
     std::atomic<bool> m_succeeded{true};
+    std::atomic<bool> m_writing{false};
     bool m_finished = false;
     std::mutex m_stateMutex;
     std::condition_variable_any m_condition;

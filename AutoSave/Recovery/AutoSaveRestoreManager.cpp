@@ -3,19 +3,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include "AutoSave/Recovery/AutoSaveIO.h"
 #include "Base/RTBFunction.h"
+#include "Canvas/Render/LayerStackView.h"
 #include "Canvas/View/PindleViewController.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "Commands/Undo/Undo.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "Platform/Timer.h"
 #include "Session/Application/Application.h"
 #include "Session/Documents/StillDocument.h"
+#include "Toolkit/Graphics/UIImages.h"
 #include "XML/MessageBox.h"
 
 Q_LOGGING_CATEGORY(lcAutoSaveManager, "autosave.manager")
@@ -25,6 +30,7 @@ using omString::IString;
 namespace {
 
 constexpr int32_t kDelay = 10000;
+constexpr qint64 kIndicatorShownMs = 1500;
 constexpr int kResetFlag = 8;
 
 // A folder made when missing; empty (and a warning) when it cannot be.
@@ -84,6 +90,8 @@ void TpAutoSaveRestoreManager::hookUp() {
                                                           m_tracking);
     if (TpPindleViewController* view = TpPindleViewController::current())
         view->canvasPressed.connect(new Lambda<>(this, [this] { onCanvasPenDown(); }), m_tracking);
+    m_indicatorForced = qEnvironmentVariableIsSet("QSP_AUTOSAVE_INDICATOR");
+    m_indicatorImage = loadUIImage(omString::IString(u"indicator_autosaving.png"));
     if (TpApplication::exists()) {
         if (TpMainWindowController* controller = TpApplication::instance()->mainWindowController()) {
             m_documentClosedConnection = controller->documentClosedCallbacks.connect(
@@ -168,6 +176,8 @@ bool TpAutoSaveRestoreManager::startSave(TpStillDocument* document) {
     const bool started = writer->save(forced);
     if (!started)
         m_forceFullSave = m_forceFullSave || forced;
+    else if (writer->isWriting())
+        setIndicatorVisible(true);
     return started;
 }
 
@@ -178,6 +188,13 @@ void TpAutoSaveRestoreManager::onSaveDone(TpAutoSaveIO* writer) {
         if (!writer->succeeded())
             m_forceFullSave = true;
         writer->deleteLater();
+        if (m_indicatorOverlay != nullptr) {
+            const qint64 shown = QDateTime::currentMSecsSinceEpoch() - m_indicatorShownAt;
+            QTimer::singleShot(int(std::max<qint64>(0, kIndicatorShownMs - shown)), [this] {
+                if (m_writer.load() == nullptr)
+                    setIndicatorVisible(false);
+            });
+        }
     }, Qt::QueuedConnection);
     m_writer.store(nullptr);
 }
@@ -283,6 +300,27 @@ void TpAutoSaveRestoreManager::deleteAutoSaveFolder() {
     qCInfo(lcAutoSaveManager) << "delete auto save dir" << QFileInfo(path).absoluteFilePath() << exists;
     if (exists && !QFileInfo(path).isSymLink())
         QDir(path).removeRecursively();
+}
+
+void TpAutoSaveRestoreManager::setIndicatorVisible(bool show) {
+    if (!m_indicatorForced)
+        return;
+    TpPindleViewController* view = TpPindleViewController::current();
+    TpLSVBase* canvas = view != nullptr ? view->layerStackView() : nullptr;
+    if (show) {
+        if (m_indicatorOverlay != nullptr || canvas == nullptr || !m_indicatorImage)
+            return;
+        // Overlay places count from the canvas window's bottom edge.
+        const ilTile client = canvas->clientBox();
+        const int32_t position[2] = {client.nx - m_indicatorImage->getWidth() - 53,
+                                     client.ny - m_indicatorImage->getHeight() - 73};
+        m_indicatorOverlay = canvas->addOverlay(m_indicatorImage.get(), position, true, 1.0f, true);
+        m_indicatorShownAt = QDateTime::currentMSecsSinceEpoch();
+    } else if (m_indicatorOverlay != nullptr) {
+        if (canvas != nullptr)
+            canvas->removeOverlayItem(m_indicatorOverlay, true, true);
+        m_indicatorOverlay = nullptr;
+    }
 }
 
 void TpAutoSaveRestoreManager::resetPreferences(int flags) {

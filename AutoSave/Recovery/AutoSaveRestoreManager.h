@@ -14,10 +14,13 @@
 #include <memory>
 
 #include "Base/CallbackList.h"
+#include "Base/ReferenceCount.h"
 #include "Base/String.h"
 #include "XML/UserPreferences.h"
 
+class ilKVMemoryImg;
 class TpAutoSaveIO;
+class TpOverlayItem;
 class TpPindleDocument;
 class TpStillDocument;
 class omTimer;
@@ -39,6 +42,11 @@ public:
     bool startSave(TpStillDocument* document);
     void stopAllTimers();
     void deleteAutoSaveFolder();
+    // With QSP_AUTOSAVE_INDICATOR set, the indicator picture lies over the canvas, 53 pixels in from its right
+    // edge and 73 from its top (overlay places count from the bottom), from the start of each save that
+    // writes until it has ended, and at least a second and a half, so that it can be seen.
+    void setIndicatorVisible(bool show);
+    bool isIndicatorVisible() const { return m_indicatorOverlay != nullptr; }
     void resetPreferences(int flags) override;
 
     // ---- paths: empty when a folder cannot be made ----------------------------------------------------
@@ -88,5 +96,9 @@ private:
     bool m_hookedUp = false;
     bool m_penDownSeen = false;
     bool m_forceFullSave = false;
+    bool m_indicatorForced = false;
+    om::RefPtr<ilKVMemoryImg> m_indicatorImage;
+    TpOverlayItem* m_indicatorOverlay = nullptr;
+    qint64 m_indicatorShownAt = 0;
     std::atomic<TpAutoSaveIO*> m_writer{nullptr};
 };

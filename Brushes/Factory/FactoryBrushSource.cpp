@@ -232,6 +232,10 @@ om::RefPtr<BrushPreset> makeFactoryBrush(const FactoryBrushRecord& record, std::
     preset->setThumbnail(factoryText(record.id));
     preset->setMediaType(media);
 
+    // A new preset's dab is flattened to a sliver; a factory dab is round unless its medium's rules (the
+    // pencil's, marker's and chisel tip's size tables) or its record's fields flatten it.
+    preset->setSquish(1.0f);
+
     // The rules derive the stamp from the medium's values; a medium the preset keeps custom parameters
     // for still starts from them, through a copy of its set.
     MediaParameterSet values(*table);

@@ -140,7 +140,7 @@ om::RefPtr<ilImage> TpBrushLibraryManager::iconImage(const IString& id, float sc
 }
 
 om::RefPtr<ilImage> TpBrushLibraryManager::brushIconForCommand(std::uint32_t command, float scale, bool rowOrder,
-                                                               TpDrawingContext* context) {
+                                                               const PaintColor* colour) {
     if (!m_library || setIndexOfCommand(command) < 0) {
         return nullptr;
     }
@@ -152,7 +152,7 @@ om::RefPtr<ilImage> TpBrushLibraryManager::brushIconForCommand(std::uint32_t com
     const bool hd = useDoubleResolutionIcons(scale);
     if (brush->getUseTextureIcon()) {
         if (om::RefPtr<ilImage> icon = textureIcon(brush->textureName(), brush->getTextureType(),
-                                                   brush->getUseHardnessEdge(), hd, context)) {
+                                                   brush->getUseHardnessEdge(), hd, colour)) {
             return icon;
         }
     }
@@ -165,7 +165,7 @@ om::RefPtr<ilImage> TpBrushLibraryManager::brushIconForCommand(std::uint32_t com
 
 om::RefPtr<ilImage> TpBrushLibraryManager::textureIcon(const IString& textureId, std::int32_t textureType,
                                                        bool hardnessEdge, bool doubleResolution,
-                                                       TpDrawingContext* context) {
+                                                       const PaintColor* colour) {
     if (!m_library) {
         return nullptr;
     }
@@ -177,16 +177,17 @@ om::RefPtr<ilImage> TpBrushLibraryManager::textureIcon(const IString& textureId,
     TpTextureIconRenderer* renderer = TpTextureIconRenderer::current();
     if (textureType == 1) {
         om::RefPtr<ilImage> shape = (flags & 0xF) == 2 ? alphaToGrey(image.get()) : copyAsRGBA(image.get());
-        return renderer != nullptr ? renderer->shapeIcon(shape.get(), hardnessEdge, context, doubleResolution)
+        const PaintColor tint = colour != nullptr ? *colour : PaintColor{0.0f, 0.0f, 0.0f, 1.0f};
+        return renderer != nullptr ? renderer->colouredIcon(shape.get(), hardnessEdge, tint, doubleResolution)
                                    : nullptr;
     }
     if (textureType == 2) {
-        om::RefPtr<ilImage> colour = copyAsRGBA(image.get());
-        return renderer != nullptr ? renderer->textureIcon(colour.get(), hardnessEdge, doubleResolution) : nullptr;
+        om::RefPtr<ilImage> texture = copyAsRGBA(image.get());
+        return renderer != nullptr ? renderer->plainIcon(texture.get(), hardnessEdge, doubleResolution) : nullptr;
     }
     om::RefPtr<ilImage>& cached = doubleResolution ? m_placeholderIcon2x : m_placeholderIcon;
     if (!cached && renderer != nullptr) {
-        cached = renderer->textureIcon(nullptr, hardnessEdge, doubleResolution);
+        cached = renderer->plainIcon(nullptr, hardnessEdge, doubleResolution);
     }
     return cached;
 }

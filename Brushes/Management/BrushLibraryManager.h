@@ -12,13 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "Base/PaintColor.h"
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
 #include "XML/PreferenceOwners/BrushManager.h"
 
 class BrushPresetDatabase;
 class ilImage;
-class TpDrawingContext;
 struct TpBrushCommandInfo;
 
 // A brush of a set listing.
@@ -122,10 +122,11 @@ public:
     om::RefPtr<ilImage> textureImage(const omString::IString& id, bool rowOrder);
     om::RefPtr<ilImage> textureThumbnailImage(const omString::IString& id, bool rowOrder);
     om::RefPtr<ilImage> iconImage(const omString::IString& id, float scale, bool rowOrder);
+    // colour tints a shape texture's icon; null stands for opaque black.
     om::RefPtr<ilImage> brushIconForCommand(std::uint32_t command, float scale, bool rowOrder,
-                                            TpDrawingContext* context);
+                                            const PaintColor* colour);
     om::RefPtr<ilImage> textureIcon(const omString::IString& textureId, std::int32_t textureType, bool hardnessEdge,
-                                    bool doubleResolution, TpDrawingContext* context);
+                                    bool doubleResolution, const PaintColor* colour);
     static omString::IString paletteIconName(const BrushPreset& brush);
     void purgeUnusedTextures();
 

@@ -4,22 +4,23 @@
 // subsystem installs at start-up; until then the manager goes without (no texture-brush icons, no
 // migration). Icon scaling for display scales lives here too, until the toolkit supplies its own.
 
+#include "Base/PaintColor.h"
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
 #include "Brushes/Management/BrushImageChecks.h"  // isGreyOpaque
 
 class ilImage;
 class BrushPresetDatabase;
-class TpDrawingContext;
 
 class TpTextureIconRenderer {
 public:
     virtual ~TpTextureIconRenderer() = default;
-    // The icon of a shape texture drawn over the background within the frame; none for no image.
-    virtual om::RefPtr<ilImage> shapeIcon(ilImage* image, bool hardnessEdge, TpDrawingContext* context,
-                                          bool doubleResolution) = 0;
-    // The icon of a colour texture; the empty icon for no image.
-    virtual om::RefPtr<ilImage> textureIcon(ilImage* image, bool hardnessEdge, bool doubleResolution) = 0;
+    // The icon of a shape texture: the texture's swatch tinted with the colour, cut by the icon mask when
+    // withMask, over the background; none for no texture.
+    virtual om::RefPtr<ilImage> colouredIcon(ilImage* texture, bool withMask, const PaintColor& colour,
+                                             bool hiRes) = 0;
+    // The icon of a colour texture: its swatch in its own colours (a black swatch for no texture).
+    virtual om::RefPtr<ilImage> plainIcon(ilImage* texture, bool withMask, bool hiRes) = 0;
 
     // Borrowed; null removes it.
     static void install(TpTextureIconRenderer* renderer) { s_current = renderer; }

@@ -239,12 +239,10 @@ void TpInkInput::rebuildPressureMapping() {
     int minimum = 0;
     int maximum = 0;
     m_capture->events().pressureRange(minimum, maximum);
-    const float multiplier = penPressureMultiplier();
     if (minimum >= 0 && maximum >= 0) {
-        rebuildPressureConditioner(TpTabletInterface::Ink, static_cast<std::uint16_t>(std::min(minimum, 65535)),
-                                   dividedPressureMaximum(maximum, multiplier));
+        setRawPressureRange(TpTabletInterface::Ink, static_cast<std::uint16_t>(std::min(minimum, 65535)), maximum);
     } else {
-        rebuildPressureConditioner(TpTabletInterface::Ink, 0, dividedPressureMaximum(255, multiplier));
+        setRawPressureRange(TpTabletInterface::Ink, 0, 255);
     }
 }
 

@@ -67,8 +67,7 @@ bool TpPointerInput::enable() {
 }
 
 void TpPointerInput::rebuildPressureMapping() {
-    rebuildPressureConditioner(TpTabletInterface::PointerInput, 0,
-                               dividedPressureMaximum(1024.0, penPressureMultiplier()));
+    setRawPressureRange(TpTabletInterface::PointerInput, 0, 1024.0);
 }
 
 void TpPointerInput::forgetDevices() {

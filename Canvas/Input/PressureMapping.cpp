@@ -13,6 +13,17 @@ std::unique_ptr<PressureConditioner>& slot(TpTabletInterface which) {
     return slots[static_cast<int>(which)];
 }
 
+struct RawRange {
+    bool known = false;
+    std::uint16_t minimum = 0;
+    double maximum = 0.0;
+};
+
+RawRange& rawRange(TpTabletInterface which) {
+    static RawRange ranges[3];
+    return ranges[static_cast<int>(which)];
+}
+
 }  // namespace
 
 float penPressureMultiplier() {
@@ -41,4 +52,21 @@ PressureConditioner& pressureConditioner(TpTabletInterface which) {
 
 void rebuildPressureConditioner(TpTabletInterface which, std::uint16_t minimum, std::uint16_t maximum) {
     slot(which) = std::make_unique<PressureConditioner>(minimum, maximum);
+}
+
+void setRawPressureRange(TpTabletInterface which, std::uint16_t minimum, double maximum) {
+    RawRange& raw = rawRange(which);
+    raw.known = true;
+    raw.minimum = minimum;
+    raw.maximum = maximum;
+    rebuildPressureConditioner(which, minimum, dividedPressureMaximum(maximum, penPressureMultiplier()));
+}
+
+void reloadPressureRanges() {
+    for (TpTabletInterface which : {TpTabletInterface::Ink, TpTabletInterface::Wintab, TpTabletInterface::PointerInput}) {
+        const RawRange& raw = rawRange(which);
+        if (raw.known) {
+            rebuildPressureConditioner(which, raw.minimum, dividedPressureMaximum(raw.maximum, penPressureMultiplier()));
+        }
+    }
 }

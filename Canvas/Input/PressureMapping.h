@@ -20,3 +20,9 @@ std::uint16_t dividedPressureMaximum(double maximum, float multiplier);
 PressureConditioner& pressureConditioner(TpTabletInterface which);
 // Replaces the interface's conditioner by one over [minimum, maximum] (16-bit bounds).
 void rebuildPressureConditioner(TpTabletInterface which, std::uint16_t minimum, std::uint16_t maximum);
+// Remembers the interface's raw device range and rebuilds its conditioner over [minimum, maximum divided
+// by the live multiplier]: what every input handler does when it takes a device.
+void setRawPressureRange(TpTabletInterface which, std::uint16_t minimum, double maximum);
+// The pen settings reload after the multiplier changed: each interface whose raw range is known rebuilds
+// its conditioner with the live multiplier; the others keep theirs.
+void reloadPressureRanges();

@@ -45,8 +45,7 @@ void TpWintabInput::rebuildPressureMapping() {
     int minimum = 0;
     int maximum = 0;
     m_device.pressureRange(minimum, maximum);
-    rebuildPressureConditioner(TpTabletInterface::Wintab, static_cast<std::uint16_t>(minimum),
-                               dividedPressureMaximum(maximum, penPressureMultiplier()));
+    setRawPressureRange(TpTabletInterface::Wintab, static_cast<std::uint16_t>(minimum), maximum);
 }
 
 void TpWintabInput::pointerEntered() {

@@ -423,6 +423,10 @@ bool hasCommandItem(int32_t id) {
     return table().items.count(id) != 0;
 }
 
+bool isCommandItemId(int32_t id) {
+    return (id >= 500 && id <= 9010) || (id >= 10000 && hasCommandItem(id));
+}
+
 om::RefPtr<ilImage> commandIconImage(int32_t id, float size) {
     if (id == 0 || g_brushServices.brushIcon == nullptr) {
         return nullptr;
@@ -459,7 +463,7 @@ void applyCustomHotkeysToItems() {
     if (handler == nullptr) {
         return;
     }
-    for (const auto& [command, keys] : handler->customizedBindings()) {
+    for (const auto& [command, keys] : handler->bindings()) {
         // A binding list the user emptied means no key: the tooltip loses its shortcut.
         setCommandItemHotkey(command, keys.empty() ? 0 : keys.front());
     }

@@ -65,6 +65,9 @@ void brushCommandItemIds(std::vector<int32_t>& out);
 void commandItemTooltips(std::map<int32_t, std::pair<std::string, int32_t>>& out);
 bool isKnownCommand(int32_t id);
 bool hasCommandItem(int32_t id);
+// An id a marking-menu item may run: 500 to 9010, and 10000 and above with an item; the category headings
+// 9011 to 9021 of the command lists are none.
+bool isCommandItemId(int32_t id);
 om::RefPtr<ilImage> commandIconImage(int32_t id, float size);
 void removeCommandItem(int32_t id);
 void setCommandItemHotkey(int32_t id, int32_t keyCode);

@@ -73,9 +73,10 @@ public:
     // Switches the tablet input (Wintab context and pointer input) off and on again.
     virtual void pauseTabletInput() = 0;
     virtual void resumeTabletInput() = 0;
-    // The pen is read through the legacy ink interface / through Wintab.
+    // The pen is read through the legacy ink interface / through Wintab / through pointer input.
     virtual bool usesLegacyInk() const = 0;
     virtual bool usesWintab() const = 0;
+    virtual bool usesPointerInput() const { return false; }
     // The display configuration changed.
     virtual void displayChanged() = 0;
     // One-finger drawing of the touch devices.

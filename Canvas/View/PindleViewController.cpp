@@ -10,6 +10,7 @@
 #include "Platform/ResourceManager.h"
 #include "Platform/Timer.h"
 #include "XML/MessageBox.h"
+#include "Canvas/Input/PressureMapping.h"
 #include "Canvas/Input/Touch/GestureRecognizer.h"
 
 #include "PaintManager/Manager/PaintManager.h"
@@ -460,6 +461,8 @@ int32_t TpPindleViewController::showMarkingMenuAt(const TpPenEvent& event) {
 void TpPindleViewController::setBrushResizing(bool) {}
 bool TpPindleViewController::canResizeBrush() { return true; }
 void TpPindleViewController::resetTabletInput() {}
+
+void TpPindleViewController::reloadPenSettings() { reloadPressureRanges(); }
 void TpPindleViewController::cancelTabletInput() {}
 bool TpPindleViewController::usesLegacyInk() { return false; }
 void TpPindleViewController::flushTabletQueue() {}

@@ -75,6 +75,8 @@ public:
     virtual void setBrushResizing(bool on);
     virtual bool canResizeBrush();
     virtual void resetTabletInput();
+    // The "Pen Pressure Multiplier" changed: each pen input rebuilds its pressure range from it.
+    virtual void reloadPenSettings();
     virtual void refreshCanvasNow() = 0;
     virtual void redraw(bool all) = 0;
     virtual void invalidateRectNow(const ilTile& rect) = 0;

@@ -62,13 +62,13 @@ public:
 class TpFileExportAction : public TpSaveFileAction {
 public:
     TpFileExportAction() = default;
-    explicit TpFileExportAction(const TpExportRequest& request) : request(request) {}
+    explicit TpFileExportAction(const FlipBookExportSettings& settings) : settings(settings) {}
 
     bool perform() override;
     omString::CString typeName() const override { return "ExportFile"; }
 
     // The flipbook export settings; not recorded.
-    TpExportRequest request;
+    FlipBookExportSettings settings;
 };
 
 class TpFileNewAction : public TpSaveFileAsAction {

@@ -37,7 +37,7 @@ constexpr RequestRow kRequests[] = {
          return action;
      }},
     {"ExportFile",
-     [](const TpActionRequest& r) -> omAction* { return new TpFileExportAction(r.exportRequest); }},
+     [](const TpActionRequest& r) -> omAction* { return new TpFileExportAction(r.exportSettings); }},
     {"FileNext", [](const TpActionRequest& r) -> omAction* { return new TpFileNextAction(r.distance); }},
     {"FilePrev", [](const TpActionRequest& r) -> omAction* { return new TpFilePrevAction(r.distance); }},
     {"ImageColor",

@@ -90,9 +90,9 @@ void exportFrames(int32_t exportKind, bool currentFrameOnly) {
         return;
     }
     TpActionRequest request = action("ExportFile");
-    request.exportRequest.firstFrame = currentFrameOnly ? flipbook->getCurrentFrame() : 1;
-    request.exportRequest.lastFrame = currentFrameOnly ? flipbook->getCurrentFrame() : flipbook->getFrameCount();
-    request.exportRequest.exportKind = exportKind;
+    request.exportSettings.fromFrame = currentFrameOnly ? flipbook->getCurrentFrame() : 1;
+    request.exportSettings.toFrame = currentFrameOnly ? flipbook->getCurrentFrame() : flipbook->getFrameCount();
+    request.exportSettings.format = exportKind;
     recorder().submit(request);
 }
 
@@ -201,11 +201,16 @@ void exportFlipbookCommand(TpCommandContext*) {
         return;
     }
     TpActionRequest request = action("ExportFile");
-    request.exportRequest.firstFrame = 1;
-    request.exportRequest.lastFrame = flipbook->getFrameCount();
-    flipbook->getFrameRegion(request.exportRequest.region);
-    request.exportRequest.frameRate = flipbook->getFrameRate();
-    if (panes().runFlipbookExportDialog(request.exportRequest)) {
+    request.exportSettings.fromFrame = 1;
+    request.exportSettings.toFrame = flipbook->getFrameCount();
+    int32_t region[4] = {0, 0, 0, 0};
+    flipbook->getFrameRegion(region);
+    request.exportSettings.width = region[0];
+    request.exportSettings.height = region[1];
+    request.exportSettings.depth = region[2];
+    request.exportSettings.channels = region[3];
+    request.exportSettings.frameRate = flipbook->getFrameRate();
+    if (panes().runFlipbookExportDialog(request.exportSettings)) {
         recorder().submit(request);
     }
 }
@@ -307,7 +312,8 @@ void invertSelectionCommand(TpCommandContext* context) {
 }
 
 void drawOutlineCommand(TpCommandContext*) { tools().drawSelectionOutline(); }
-void stylusResponsivenessCommand(TpCommandContext*) { application().showPenPressureDialog(); }
+void stylusResponsivenessCommand(TpCommandContext*) { application().showStylusResponsiveness(); }
+void paintCoreInfoCommand(TpCommandContext*) { application().showDovezUdodInfo(); }
 
 void preferencesCommand(TpCommandContext*) {
     if (tools().isBrushCaptureMode()) {
@@ -664,8 +670,8 @@ constexpr TpMenuCommand kMenuCommands[] = {
     {33029, whatsNewCommand},
     {33018, aboutCommand},
     {33189, dumpMemoryCommand},
+    {33019, paintCoreInfoCommand},
     // Debug items and items without a function
-    {33019, nullptr},
     {33110, nullptr},
     {33117, nullptr},
     {33182, nullptr},

@@ -32,6 +32,8 @@ public:
     virtual bool isPenMode() const { return false; }
     // Stores "Pen Mode" and tells the pen-mode listeners when the value changes.
     virtual void setPenMode(bool on) { (void)on; }
+    // Run after the preferences dialog changed the preferences; nothing in a still image.
+    virtual void preferencesChanged() {}
 
     // ---- what the document commands ask ------------------------------------------------------------
     // Makes the stack current (when it is not) and the layer current in it, with redraw. The built-in

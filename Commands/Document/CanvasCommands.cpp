@@ -179,15 +179,12 @@ public:
         if (pm().IsInProxyMode(kCurrent)) {
             pm().ExitProxyMode(kCurrent);
         }
-        int32_t ox = 0, oy = 0;
-        pm().GetCanvasOrigin(ox, oy, kCurrent);
         const ilTile canvas = canvasRect();
-        // A scale by (sx, sy) about the canvas centre: x * s - t keeps the centre where it is.
+        // A scale by (sx, sy) about the canvas centre, the pivot of every layer. The stack gives each layer
+        // it transforms its stored pivot, so the pivot goes there.
         Transform2D t;
         t.scaleX = m_sx;
         t.scaleY = m_sy;
-        t.translateX = (float(canvas.x) + float(canvas.nx) / 2.0f + float(ox)) * (m_sx - 1.0f);
-        t.translateY = (float(canvas.y) + float(canvas.ny) / 2.0f + float(oy)) * (m_sy - 1.0f);
         t.updateCache();
         const int32_t filterA = t.scaleX < 2.0f ? 1 : 2;
         const int32_t filterB = t.scaleX < 0.5f ? 3 : 1;
@@ -202,7 +199,8 @@ public:
             pm().SetCurrentLayer(i, kCurrent, false, false, true);
             pm().RecordStrokeUndo(kCurrent, kCurrent, true);
             if (!pm().GetLayerBounds(i, kCurrent, false, false, false).isEmpty()) {
-                pm().SetLayerPivot(0, 0, 1, i, kCurrent);
+                LayerPivot centre{float(canvas.x) + float(canvas.nx) / 2.0f, float(canvas.y) + float(canvas.ny) / 2.0f, 1};
+                pm().GetLayerStack(kCurrent)->SetLayerPivot(centre, i);
                 pm().GetLayerStack(kCurrent)->TransformLayers(t, 1, &i, filterA, filterB, false);
             }
             progress.setFraction(0.98f / float(count) * float(i));
@@ -644,8 +642,27 @@ TpRotatePivotCommand::TpRotatePivotCommand(omUndo::Group* group, bool clockwise)
     pm().SetLayerPivot(0, 0, 1, kCurrent, kCurrent);
 }
 
+TpRotatePivotCommand::~TpRotatePivotCommand() = default;
+
 bool TpRotatePivotCommand::performCommand(bool clockwise) {
     return performPivotStep<TpRotatePivotCommand>("RotatePivot", clockwise);
+}
+
+bool TpRotatePivotCommand::doCommand() {
+    if (!m_images)
+        return rotate(m_clockwise);
+    bool refresh = false;
+    m_images->Redo(&refresh);
+    // The text layers turn by their angle, which loses nothing.
+    return rotate(m_clockwise);
+}
+
+bool TpRotatePivotCommand::undoCommand() {
+    if (!m_images)
+        return rotate(!m_clockwise);
+    bool refresh = false;
+    m_images->Undo(&refresh);
+    return rotate(!m_clockwise);
 }
 
 bool TpRotatePivotCommand::rotate(bool clockwise) {
@@ -672,7 +689,14 @@ bool TpRotatePivotCommand::rotate(bool clockwise) {
         updateTextLayerTransform(handle);
         refreshTextLayerImage(handle);
     }
+    // After the first turn the paint layers' images come from the record, not from another resampling.
+    if (!paintLayers.empty() && m_images)
+        paintLayers.clear();
     if (!paintLayers.empty()) {
+        if (LayerStack* stack = pm().GetLayerStack(kCurrent)) {
+            m_images = new PntUndoLayersImageChange(&pm(), pm().GetCurrentLayerStackIndex(), stack,
+                                                    int32_t(paintLayers.size()), paintLayers.data(), "RotatePivot");
+        }
         Transform2D t;
         t.rotation = clockwise ? 45.0f : -45.0f;
         t.pivotX = m_pivot[0];

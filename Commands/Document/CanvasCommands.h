@@ -116,12 +116,15 @@ private:
 };
 
 // A rotation of the selected layers by 45 degrees about the centre of their common bounds.
+class PntUndoOper;
+
 class TpRotatePivotCommand : public omUndo::Command {
 public:
     TpRotatePivotCommand(omUndo::Group* group, bool clockwise);
+    ~TpRotatePivotCommand() override;
     static bool performCommand(bool clockwise);
-    bool doCommand() override { return rotate(m_clockwise); }
-    bool undoCommand() override { return rotate(!m_clockwise); }
+    bool doCommand() override;
+    bool undoCommand() override;
 
 private:
     bool rotate(bool clockwise);
@@ -129,6 +132,9 @@ private:
     float m_pivot[2] = {};
     float m_centre[2] = {};
     std::vector<int32_t> m_layers;
+    // The paint layers' images before and after the first turn: undo and redo put them back as they were,
+    // where turning back by the opposite angle would resample them a second time.
+    om::RefPtr<PntUndoOper> m_images;
 };
 
 // The selected layers of the layer pane as indices of the current stack, groups expanded to their members.

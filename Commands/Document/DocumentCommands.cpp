@@ -477,10 +477,8 @@ ColorAdjustParm adjustmentFor(int32_t type, const float v[3], int32_t fourth) {
     ColorAdjustParm parm;
     switch (type) {
         case TpAdjustColorCommand::kBrightnessContrast:
-            for (int i = 0; i < 3; ++i) {
-                parm.brightness[i] = v[0];
-                parm.contrast[i] = v[1];
-            }
+            // The values are changes from no change (factors of 1), as the dialog's preview takes them.
+            parm.addBrightnessContrast(ColorAdjustParm::kAllRanges, v[0], v[1]);
             break;
         case TpAdjustColorCommand::kHueSaturation:
             parm.setHueSaturationLightness(false, 0, -v[0], 0, v[1], 0, v[2] == 0.0f ? 0.01f : v[2]);
@@ -492,8 +490,8 @@ ColorAdjustParm adjustmentFor(int32_t type, const float v[3], int32_t fourth) {
                 parm.addBalanceColor(ColorAdjustParm::kAllRanges, v[i] > 0 ? towards[i][0] : towards[i][1],
                                      std::fabs(v[i]));
             }
-            // The record has no luminosity switch of its own: the balance always keeps luminosity.
-            (void)fourth;
+            // The dialog's "Apply Hue to Gray Scale Areas", as its preview applies it.
+            parm.setApplyHueToGray(fourth != 0);
             break;
         }
         case TpAdjustColorCommand::kGrayscale:

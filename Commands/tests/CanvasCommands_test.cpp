@@ -84,8 +84,15 @@ TEST_F(CanvasTest, ImageSizeScalesEveryLayerAboutTheCentre) {
     EXPECT_EQ(canvas().nx, 128);
     EXPECT_EQ(canvas().ny, 96);
     const DocumentPrint after = print();
-    EXPECT_EQ(after.layers[0].box.nx, 2 * before.layers[0].box.nx);
-    EXPECT_EQ(after.layers[0].box.ny, 2 * before.layers[0].box.ny);
+    // Each layer keeps its place relative to the canvas centre (32, 24): x -> 32 + 2 (x - 32).
+    for (size_t i = 0; i < 2; ++i) {
+        const ilTile& was = before.layers[i].box;
+        const ilTile& now = after.layers[i].box;
+        EXPECT_EQ(now.nx, 2 * was.nx) << i;
+        EXPECT_EQ(now.ny, 2 * was.ny) << i;
+        EXPECT_EQ(now.x, 32 + 2 * (was.x - 32)) << i;
+        EXPECT_EQ(now.y, 24 + 2 * (was.y - 24)) << i;
+    }
     EXPECT_FALSE(view.blocked);
     // Redraws are blocked around the walk: the first and last commands of the step are the blocks.
     omUndo::Group* group = manager->groupAt(-1);

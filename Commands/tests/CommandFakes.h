@@ -293,7 +293,7 @@ public:
     bool isColorEditorOpen() override { return colorEditorOpen; }
     bool isCustomColorsOpen() override { return customColorsOpen; }
     bool hasRestorableDocuments() override { return restorable; }
-    void showPenPressureDialog() override { j.note("app.showPenPressureDialog"); }
+    void showStylusResponsiveness() override { j.note("app.showStylusResponsiveness"); }
     void showCaptureModeMessage(int32_t reason) override { j.note("app.showCaptureModeMessage" + arg(reason)); }
     void keepWindowsInMainWindow() override { j.note("app.keepWindowsInMainWindow"); }
 
@@ -307,7 +307,7 @@ public:
 
     std::set<TpCommandWindow> visible;
     bool exportAccepted = true;
-    TpExportRequest exportSeen;
+    FlipBookExportSettings exportSeen;
     // What adaptCommandColor turns the colour into, when set.
     bool replaceColor = false;
     PaintColor replacement;
@@ -323,10 +323,10 @@ public:
     }
     void collectWindow(TpCommandWindow w) override { j.note("panes.collectWindow" + arg(int(w))); }
     void runTimelineOperation(TpTimelineOperation op) override { j.note("panes.timeline" + arg(int(op))); }
-    bool runFlipbookExportDialog(TpExportRequest& request) override {
+    bool runFlipbookExportDialog(FlipBookExportSettings& request) override {
         j.note("panes.runFlipbookExportDialog");
         exportSeen = request;
-        request.exportKind = 5;
+        request.format = 5;
         return exportAccepted;
     }
     void adaptCommandColor(PaintColor& color) override {

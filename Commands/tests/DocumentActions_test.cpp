@@ -82,13 +82,20 @@ TEST_F(DocumentActionTest, PerformedUndoneAndReplayedFromTheRecording) {
     }
 }
 
-// The pivot rotation resamples, so its undo is not exact; its replay is.
-TEST_F(DocumentActionTest, PivotRotationReplaysTheLiveRun) {
+// The pivot rotation resamples once: its undo gives the layer back exactly (box and pixels), its redo gives
+// the turned layer back, and its replay repeats the live run.
+TEST_F(DocumentActionTest, PivotRotationUndoesExactlyAndReplaysTheLiveRun) {
     pane.selected = {handleOf(2)};
+    const std::string before = state();
     acttest::record({new TpRotatePivotAction(false)});
     const std::string after = state();
+    ASSERT_NE(after, before);
     ASSERT_EQ(manager->numGroups(false), 1);
     EXPECT_STREQ(manager->groupAt(-1)->name(), "RotatePivot");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(state(), before);
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(state(), after);
     TempDir folder;
     acttest::reloadRecording(folder, "recording.xml");
     freshDocument();

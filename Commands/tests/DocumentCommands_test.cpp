@@ -269,6 +269,29 @@ TEST_F(DocumentTest, ColourAdjustmentIsOneStepWithItsPaintRecord) {
     EXPECT_TRUE(print() == after);
 }
 
+TEST_F(DocumentTest, BrightnessAndContrastAreChangesFromTheLayerAsItIs) {
+    // The top layer's fill, a pixel of channels each below 255.
+    const auto pixel = [this] {
+        int32_t lx = 0, ly = 0;
+        ilImage* image = pm.GetLayerImage(pm.GetLayerHandle(PaintManager::kCurrent, PaintManager::kCurrent, true),
+                                          lx, ly, PaintManager::kCurrent);
+        uint8_t p[4] = {};
+        image->getTile(40 - lx, 30 - ly, 0, 1, 1, 1, p, 40 - lx, 30 - ly, 0, 1, 1, 1, nullptr);
+        return std::vector<int>(p, p + 4);
+    };
+    const std::vector<int> before = pixel();
+    // No change of either leaves the layer as it was (factors of 0 would make every colour one grey).
+    const float none[3] = {0, 0, 0};
+    ASSERT_TRUE(TpAdjustColorCommand::performCommand(TpAdjustColorCommand::kBrightnessContrast, none, 0));
+    EXPECT_EQ(pixel(), before);
+    const float brighter[3] = {0.2f, 0, 0};
+    ASSERT_TRUE(TpAdjustColorCommand::performCommand(TpAdjustColorCommand::kBrightnessContrast, brighter, 0));
+    const std::vector<int> after = pixel();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(after[c], before[c]) << "channel " << c;
+    EXPECT_EQ(after[3], before[3]);
+}
+
 TEST_F(DocumentTest, TextEditAttachesTheObjectAndUndoPutsTheOldOneBack) {
     const float at[2] = {0, 0};
     const char* oldTexts[] = {"old"};

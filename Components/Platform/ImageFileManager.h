@@ -94,7 +94,7 @@ struct omImageFileDescriptor {
     // target's place, so that a file failing the check leaves the old document as it was. Set from the
     // user's preference for checking saved files.
     bool verifyWrite = false;
-    // Why a read was refused, in words for the user; empty when the reader gave no reason.
+    // Why a read or a write was refused, in words for the user; empty when the format gave no reason.
     omString::IString failureReason;
 
 private:

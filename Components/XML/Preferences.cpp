@@ -210,27 +210,27 @@ void TpPreferences::savePreferences(Mutex& lock) {
     saveColorPresets();
 }
 
-void TpPreferences::saveUserPreferences() {
+bool TpPreferences::saveUserPreferences() {
     omUserPreferenceIO io;
-    io.setFolder(preferenceFolder());
-    io.write(omUserPreference::registry(), false, 0);
+    return io.setFolder(preferenceFolder()) && io.write(omUserPreference::registry(), false, 0);
 }
 
-void TpPreferences::saveHotkeys() {
+bool TpPreferences::saveHotkeys() {
     TpHotkeyHandler::createInstance();
     TpHotkeyHandler* handler = TpHotkeyHandler::instance();
     std::unique_ptr<TpHotkeysIO> io = TpHotkeysIO::create();
-    if (handler != nullptr && io != nullptr) {
-        io->setFolder(preferenceFolder());
-        io->writeHotkeys(*handler);
+    if (handler == nullptr || io == nullptr) {
+        return true;
     }
+    return io->setFolder(preferenceFolder()) && io->writeHotkeys(*handler);
 }
 
-void TpPreferences::saveMarkingMenus() {
-    if (std::unique_ptr<TpLagoonMMIO> io = TpLagoonMMIO::create()) {
-        io->setFolder(preferenceFolder());
-        io->write(lagoonMMRegistry(), false, 0);
+bool TpPreferences::saveMarkingMenus() {
+    std::unique_ptr<TpLagoonMMIO> io = TpLagoonMMIO::create();
+    if (io == nullptr) {
+        return true;
     }
+    return io->setFolder(preferenceFolder()) && io->write(lagoonMMRegistry(), false, 0);
 }
 
 void TpPreferences::saveBrushCommands() {

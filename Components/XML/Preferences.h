@@ -49,10 +49,12 @@ public:
     void loadBrushPresets();
     void loadColorPresets();
 
-    // Every preference of the registry, no category filter.
-    static void saveUserPreferences();
-    void saveHotkeys();
-    void saveMarkingMenus();
+    // Every preference of the registry, no category filter. Each save answers whether its file was
+    // written (true also when there is nothing to write: no hotkey handler or marking-menu file is
+    // installed); a file that cannot be written keeps its old content.
+    static bool saveUserPreferences();
+    bool saveHotkeys();
+    bool saveMarkingMenus();
     void saveBrushCommands();
     void saveColorPresets();
 

@@ -60,6 +60,7 @@ IString qtOpenFileName(QWidget* parent, const IString& title, const IString& fol
 }
 
 TpPreferencesBackup::FileDialogs g_dialogs = {qtSaveFileName, qtOpenFileName};
+QDate (*g_today)() = &QDate::currentDate;
 
 bool succeeded(const omUtil::Error& error) {
     return error.details() == nullptr;
@@ -137,6 +138,10 @@ bool containsLinks(const QString& folder) {
 
 }  // namespace
 
+void TpPreferencesBackup::setToday(QDate (*today)()) {
+    g_today = today != nullptr ? today : &QDate::currentDate;
+}
+
 void TpPreferencesBackup::setFileDialogs(const FileDialogs& dialogs) {
     g_dialogs.saveFileName = dialogs.saveFileName != nullptr ? dialogs.saveFileName : qtSaveFileName;
     g_dialogs.openFileName = dialogs.openFileName != nullptr ? dialogs.openFileName : qtOpenFileName;
@@ -188,7 +193,7 @@ IString TpPreferencesBackup::backupFolderPath() {
 bool TpPreferencesBackup::exportPreferences() {
     const QString proposed =
         QStringLiteral("%1/QSP_Pref_BAK_%2.zip")
-            .arg(omStringToQString(lastFolder), QDate::currentDate().toString(QStringLiteral("dd_MM_yyyy")));
+            .arg(omStringToQString(lastFolder), g_today().toString(QStringLiteral("dd_MM_yyyy")));
     const IString path =
         g_dialogs.saveFileName(nullptr, qStringToIString(localized(u"Export Preferences")),
                                qStringToIString(proposed), qStringToIString(localized(u"Zip Files (*.zip)")));

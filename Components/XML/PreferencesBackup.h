@@ -13,6 +13,7 @@
 
 #include "Base/String.h"
 
+class QDate;
 class QWidget;
 class omZIPFile;
 
@@ -28,6 +29,8 @@ public:
     };
     // Null entries bring Qt's dialogs back.
     static void setFileDialogs(const FileDialogs& dialogs);
+    // The day the proposed archive is named after: today, unless a test sets another (null: today).
+    static void setToday(QDate (*today)());
 
     // parent owns the dialogs (the preferences dialog, or null at start-up); lastFolder is the folder
     // last used for an archive, which a successful export or import updates.

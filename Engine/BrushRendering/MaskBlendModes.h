@@ -35,17 +35,6 @@ inline uint32_t clear_masked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) 
     return out;
 }
 
-// bg + floor((d − bg) × a / 256) per channel: a = 0 gives bg, a = 255 is handled by the callers.
-inline uint32_t mix_toward(uint32_t from, uint32_t to, uint32_t a) {
-    uint32_t out = 0;
-    for (int x = 0; x < 4; ++x) {
-        const int32_t f = static_cast<int32_t>(channel(from, x));
-        const int32_t t = static_cast<int32_t>(channel(to, x));
-        out |= static_cast<uint32_t>(f + (((t - f) * static_cast<int32_t>(a)) >> 8)) << (8 * x);
-    }
-    return out;
-}
-
 // round-to-nearest(from + x × (to − from)) per channel, clamped to 0..255, x = a × (1/255).
 inline uint32_t mix_toward_float(uint32_t from, uint32_t to, uint32_t a) {
     const float x = static_cast<float>(a) * 0.003921569f;
@@ -65,10 +54,11 @@ inline uint32_t layer_mask_alpha(uint32_t s, uint32_t m, uint32_t op16) {
     return (k8 * channel(s, 3)) >> 8;
 }
 
-// LayerMask: source alpha 255 keeps the destination, 0 turns it into the background.
+// LayerMask: source alpha 255 keeps the destination, 0 turns it into the background. In the float form
+// the vector kernel uses, so both give the same bytes: the integer shortcut bg + ((d − bg) × a >> 8) strays
+// up to two units from it.
 inline uint32_t layer_mask(uint32_t s, uint32_t d, uint32_t bg) {
-    const uint32_t a = channel(s, 3);
-    return a == 0 ? bg : a == 255 ? d : mix_toward(bg, d, a);
+    return mix_toward_float(bg, d, channel(s, 3));
 }
 inline uint32_t layer_mask_masked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16, uint32_t bg) {
     return mix_toward_float(bg, d, layer_mask_alpha(s, m, op16));
@@ -76,8 +66,7 @@ inline uint32_t layer_mask_masked(uint32_t s, uint32_t d, uint32_t m, uint32_t o
 
 // LayerMaskInverse: source alpha 255 turns the destination into the background, 0 keeps it.
 inline uint32_t layer_mask_inverse(uint32_t s, uint32_t d, uint32_t bg) {
-    const uint32_t a = channel(s, 3);
-    return a == 255 ? bg : a == 0 ? d : mix_toward(d, bg, a);
+    return mix_toward_float(d, bg, channel(s, 3));
 }
 inline uint32_t layer_mask_inverse_masked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16, uint32_t bg) {
     return mix_toward_float(d, bg, layer_mask_alpha(s, m, op16));

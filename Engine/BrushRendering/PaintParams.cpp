@@ -128,6 +128,17 @@ float PaintParams::effectiveHardness() const {
     return stampProfile.profileId == StampProfile::kOwnDescription ? hardness : profileHardness(stampProfile.profileId);
 }
 
+bool PaintParams::usesSecondImage(const StrokeSettings& settings) const {
+    switch (settings.stampBlendType) {
+    case 0: case 1: case 2: case 3: case 4: case 6: case 9:
+        return true;
+    case 8:
+        return effectiveHardness() < 0.75f || minimumFlow < 0.2f || maximumFlow < 0.2f;
+    default:
+        return false;
+    }
+}
+
 // ---- Profiles ----------------------------------------------------------------------------------------------
 
 float profileHardness(uint32_t id) {

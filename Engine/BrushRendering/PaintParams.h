@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Base/ReferenceCount.h"
+#include "BrushRendering/StrokeSettings.h"
 #include "CurveKernel/Walkers/Profile.h"
 #include "Image/Base/Image.h"
 #include "PaintSource/ImagePaintObj.h"
@@ -133,6 +134,10 @@ struct PaintParams {
     bool strokeDiffers(const PaintParams& other) const;
     // hardness for an own description, else the built-in profile's hardness.
     float effectiveHardness() const;
+    // Whether the stamps of a stroke with these settings also draw into a second image (the 16-bit
+    // low-byte plane): for the stamp blend types 0-4, 6 and 9, and for the eraser when soft (effective
+    // hardness below 0.75) or at a low flow.
+    bool usesSecondImage(const StrokeSettings& settings) const;
 };
 
 // The hardness of built-in profile id: 0.28 for 0 and 1, 0.75 for 2 and 3, 0.88 for 4, 1 for 8, else 0.

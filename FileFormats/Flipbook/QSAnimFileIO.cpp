@@ -233,13 +233,17 @@ int32_t omQSAnimFileIO::countLayers(omImageFileDescriptor& descriptor, bool forS
 
 bool omQSAnimFileIO::write(omImageFileDescriptor& descriptor) {
     reset();
+    bool result = true;
     if (descriptor.frames == nullptr || descriptor.image == nullptr) {
-        return fail(u"There is no flipbook to save.");
+        result = fail(u"There is no flipbook to save.");
+    } else if (descriptor.workingFolder.isEmpty()) {
+        result = fail(u"There is no working folder to save the flipbook through.");
     }
-    if (descriptor.workingFolder.isEmpty()) {
-        return fail(u"There is no working folder to save the flipbook through.");
+    if (!result) {
+        descriptor.failureReason = m_error;
+        return false;
     }
-    bool result = writeLayerFiles(descriptor);
+    result = writeLayerFiles(descriptor);
     if (result && !cancelled(descriptor)) {
         result = writeManifest(descriptor);
         if (result && !cancelled(descriptor)) {
@@ -249,6 +253,9 @@ bool omQSAnimFileIO::write(omImageFileDescriptor& descriptor) {
     removeWorkFiles();
     if (result) {
         m_error = omString::IString();
+    } else {
+        // The reason goes with the descriptor, so that the user learns why the save failed.
+        descriptor.failureReason = m_error;
     }
     return result;
 }
@@ -310,6 +317,13 @@ bool omQSAnimFileIO::writeLayerFiles(omImageFileDescriptor& descriptor) {
     stopped = !result || cancelled(descriptor);
     for (int32_t i = 0; !stopped && i < frames->FrameCount(); ++i) {
         AnimFrame* frame = frames->FrameAt(i);
+        // A layered TIFF needs a layer: a frame without one cannot be written, and says so.
+        if (PaintManager::Instance().GetLayerCount(frame->GetLayerStackIndex(), true) < 1) {
+            char text[96];
+            std::snprintf(text, sizeof(text), "The frame at %u holds no layer.", frame->GetFrameNumber());
+            result = fail(wide(text));
+            break;
+        }
         showComposite(frame);
         result = writeStackFile(descriptor, tiff, frame->GetLayerStackIndex(),
                                 workPath(descriptor, frameMemberName(i + 1)), m_share);

@@ -23,6 +23,12 @@ omGdiPlusFileIO::omGdiPlusFileIO() {
 
 bool omGdiPlusFileIO::readInfo(omImageFileDescriptor& descriptor, omImageFileInfo& info) {
     info.layerCount = 1;
+    // The header's size first: a picture too large for the canvas is never decoded to learn it.
+    if (native::UINT w = 0, h = 0; GetImageFileSize(descriptor.fileName.c_str(), &w, &h)) {
+        info.width = w;
+        info.height = h;
+        return true;
+    }
     {
         Bitmap bitmap(descriptor.fileName.c_str());
         if (bitmap.GetLastStatus() == Ok) {
@@ -44,6 +50,11 @@ bool omGdiPlusFileIO::readInfo(omImageFileDescriptor& descriptor, omImageFileInf
 bool omGdiPlusFileIO::imageSize(const omString::IString& fileName, int32_t fileDescriptor, int32_t& width,
                                 int32_t& height) {
     (void)fileDescriptor;
+    if (native::UINT w = 0, h = 0; GetImageFileSize(fileName.c_str(), &w, &h)) {
+        width = int32_t(w);
+        height = int32_t(h);
+        return true;
+    }
     Bitmap bitmap(fileName.c_str());
     if (bitmap.GetLastStatus() != Ok) {
         return false;

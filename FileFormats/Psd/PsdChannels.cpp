@@ -268,12 +268,7 @@ bool readLayerChannel(PSDFile* psd, int32_t layerIndex, int32_t channelPosition,
         psd->channelDataPosition() == 0) {
         return false;
     }
-    int64_t offset = 0;
-    for (int32_t k = 0; k < layerIndex; ++k) {
-        for (const PSDChannelInfo& channel : psd->layerRecord(size_t(k))->channels) {
-            offset += channel.length;
-        }
-    }
+    int64_t offset = psd->layerChannelDataOffset(size_t(layerIndex));
     for (int32_t c = 0; c < channelPosition; ++c) {
         offset += record->channels[size_t(c)].length;
     }

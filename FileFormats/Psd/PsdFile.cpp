@@ -121,6 +121,21 @@ bool PSDFile::closeStream() {
     return ok;
 }
 
+int64_t PSDFile::layerChannelDataOffset(size_t index) const {
+    // The records do not change once read; a different count (records added for a write) sums anew.
+    if (m_layerDataOffsets.size() != m_layers.size() + 1) {
+        m_layerDataOffsets.assign(1, 0);
+        for (const std::unique_ptr<PSDLayerRecord>& record : m_layers) {
+            int64_t length = 0;
+            for (const PSDChannelInfo& channel : record->channels) {
+                length += channel.length;
+            }
+            m_layerDataOffsets.push_back(m_layerDataOffsets.back() + length);
+        }
+    }
+    return m_layerDataOffsets[std::min(index, m_layers.size())];
+}
+
 int64_t PSDFile::bytesLeft() {
     const int64_t left = fileSize() - tell();
     return left > 0 ? left : 0;

@@ -241,6 +241,9 @@ public:
         return index < m_layers.size() ? m_layers[index].get() : nullptr;
     }
     int64_t channelDataPosition() const { return m_channelDataPosition; }
+    // Where the channel data of the layer at index starts, counted from channelDataPosition: the sum of
+    // the channel lengths of the layers before it, summed once for all layers as they were read.
+    int64_t layerChannelDataOffset(size_t index) const;
     int64_t channelDataEnd() const { return m_channelDataEnd; }
     int64_t mergedImagePosition() const { return m_mergedImagePosition; }
     const std::vector<uint8_t>& globalLayerMask() const { return m_globalLayerMask; }
@@ -271,6 +274,7 @@ protected:
     uint32_t m_layerAndMaskLength = 0;
     uint32_t m_layerInfoLength = 0;
     std::vector<std::unique_ptr<PSDLayerRecord>> m_layers;
+    mutable std::vector<int64_t> m_layerDataOffsets;  // one more than there are layers; made on first use
     int64_t m_channelDataPosition = 0;
     int64_t m_channelDataEnd = 0;
     int64_t m_afterGlobalMaskPosition = 0;

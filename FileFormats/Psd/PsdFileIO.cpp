@@ -227,18 +227,8 @@ bool omPsdFileIO::writePhotoshopTiff(omImageFileDescriptor& descriptor, const om
     TIFF* tiff = handle.get();
     const int32_t width = image->getWidth();
     const int32_t height = image->getHeight();
-    static const uint16_t kAssociatedAlpha[] = {EXTRASAMPLE_ASSOCALPHA};
     TIFFSetField(tiff, TIFFTAG_SOFTWARE, "Adobe Photoshop CS3 Windows");
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), kAssociatedAlpha);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    omLayeredTiffIO::writePixelTags(tiff, width, height, COMPRESSION_NONE, ORIENTATION_TOPLEFT);
     omLayeredTiffIO::writeInfoTags(tiff, descriptor.info);
     if (!omLayeredTiffIO::writeImageStrips(tiff, image, false)) {
         return false;

@@ -110,6 +110,10 @@ public:
     // The information record's resolution, descriptive texts, page number and position onto the
     // current page (100, 100 per inch at 0, 0 without a record). The Photoshop TIFF writes them too.
     static void writeInfoTags(TIFF* tiff, const omImageFileInfo* info);
+    // The current page's size and its layout: RGBA, 8 bits, associated alpha, interleaved. The Photoshop
+    // TIFF's composite page has this layout too.
+    static void writePixelTags(TIFF* tiff, int32_t width, int32_t height, uint16_t compression,
+                               uint16_t orientation);
     // Threads that compress a layer page's strips: 0 (the default) the painting workers, 1 the writing
     // thread alone. The file is the same either way.
     static void setStripThreads(int32_t threads);

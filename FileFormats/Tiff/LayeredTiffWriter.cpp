@@ -41,18 +41,8 @@ bool isUsableImage(ilImage* image) {
 }
 
 void setPixelTags(TIFF* tiff, int32_t width, int32_t height, uint16_t orientation) {
-    static const uint16_t kAssociatedAlpha[] = {EXTRASAMPLE_ASSOCALPHA};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), kAssociatedAlpha);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    omLayeredTiffIO::writePixelTags(tiff, width, height, COMPRESSION_LZW, orientation);
     TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
 }
 
 void swapRedBlueForWrite(uint8_t* pixels, size_t count) {
@@ -460,6 +450,21 @@ layeredtiff::StackSummary layeredtiff::stackSummary(omPaintManagerAccess& access
 
 void omLayeredTiffIO::setStripThreads(int32_t threads) {
     stripThreads.store(threads, std::memory_order_relaxed);
+}
+
+void omLayeredTiffIO::writePixelTags(TIFF* tiff, int32_t width, int32_t height, uint16_t compression,
+                                     uint16_t orientation) {
+    static const uint16_t kAssociatedAlpha[] = {EXTRASAMPLE_ASSOCALPHA};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), kAssociatedAlpha);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
 }
 
 void omLayeredTiffIO::writeInfoTags(TIFF* tiff, const omImageFileInfo* info) {

@@ -1,4 +1,5 @@
 #include "native/FileDialog.h"
+#include "Native/commondlg/FileDialogFilters.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,31 @@ namespace {
 FileDialogAnswerer g_answerer = nullptr;
 DWORD g_answeredFilter = 0;
 
+}  // namespace
+
+// Windows matches a filter's patterns without regard to letter case; Qt's dialog, on a file system that
+// tells cases apart, does not: each letter becomes a set of both cases.
+QString caseInsensitivePattern(const QString& pattern) {
+    QString out;
+    bool inSet = false;
+    for (const QChar c : pattern) {
+        if (c == u'[') {
+            inSet = true;
+        } else if (c == u']') {
+            inSet = false;
+        }
+        if (!inSet && c.isLetter() && c.toLower() != c.toUpper()) {
+            out += u'[';
+            out += c.toLower();
+            out += c.toUpper();
+            out += u']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // The NUL-separated list as Qt name filters: "description (pattern pattern ...)". The description is
 // shown alone; Qt reads the patterns from the last parentheses.
 QStringList nameFilters(const char16_t* filter, QStringList* descriptions) {
@@ -29,7 +55,7 @@ QStringList nameFilters(const char16_t* filter, QStringList* descriptions) {
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
         QStringList patterns = fields[i + 1].split(u';', Qt::SkipEmptyParts);
         for (QString& pattern : patterns) {
-            pattern = pattern.trimmed();
+            pattern = caseInsensitivePattern(pattern.trimmed());
         }
         filters << fields[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
         *descriptions << fields[i];
@@ -40,6 +66,8 @@ QStringList nameFilters(const char16_t* filter, QStringList* descriptions) {
     }
     return filters;
 }
+
+namespace {
 
 bool run(OPENFILENAMEW* request, bool open) {
     if (request == nullptr || request->lpstrFile == nullptr || request->nMaxFile == 0 ||

@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
+#include <QTimer>
 
 #include "native/MessageBox.h"
 
@@ -47,13 +49,50 @@ QAbstractButton* addButton(QMessageBox& box, MessageButton button) {
     return nullptr;
 }
 
+// The program's window the box belongs to: the active one, else the largest one shown.
+QWidget* ownerWindow() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    QWidget* owner = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
+            continue;
+        if (owner == nullptr || w->width() * w->height() > owner->width() * owner->height())
+            owner = w;
+    }
+    return owner;
+}
+
+// Keeps an open box above the program's other windows: without a window manager nothing else would,
+// and a window shown while the box waits (the main frame at start-up) would cover it.
+class KeepOnTop final : public QObject {
+public:
+    explicit KeepOnTop(QWidget* box) : m_box(box) { qApp->installEventFilter(this); }
+    ~KeepOnTop() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == m_box) {
+            QTimer::singleShot(0, m_box, [box = m_box] { box->raise(); });
+        } else if (event->type() == QEvent::Show && watched != m_box && watched->isWidgetType() &&
+                   static_cast<QWidget*>(watched)->isWindow() && m_box->isVisible()) {
+            QTimer::singleShot(0, m_box, [box = m_box] { box->raise(); });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_box;
+};
+
 }  // namespace
 
 int messageBox(const MessageBoxRequest& request) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || request.buttons.empty()) {
         return -1;
     }
-    QMessageBox box;
+    // Owned by the window it speaks for, so that it opens centred over it.
+    QMessageBox box(ownerWindow());
     box.setWindowTitle(QString::fromStdU16String(request.caption));
     box.setText(QString::fromStdU16String(request.text));
     box.setTextFormat(Qt::PlainText);
@@ -75,6 +114,7 @@ int messageBox(const MessageBoxRequest& request) {
     if (g_messageAnswerer != nullptr) {
         pressed = g_messageAnswerer(box);
     } else {
+        const KeepOnTop onTop(&box);
         box.exec();
         pressed = box.clickedButton();
     }

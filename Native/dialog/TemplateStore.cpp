@@ -56,7 +56,7 @@ const Words& classWords(const std::u16string& className) {
                             {"number", ES_NUMBER}};
     static const Words label{{"left", SS_LEFT}, {"center", SS_CENTER}, {"right", SS_RIGHT}};
     static const Words combo{{"dropdown", CBS_DROPDOWN}, {"dropdownlist", CBS_DROPDOWNLIST}};
-    static const Words trackbar{{"top", TBS_TOP}, {"vert", TBS_VERT}, {"noticks", TBS_NOTICKS}};
+    static const Words trackbar{{"top", TBS_TOP}, {"vert", TBS_VERT}, {"both", TBS_BOTH}, {"noticks", TBS_NOTICKS}};
     static const Words none;
     if (className == u"Button")
         return button;

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Native/gdi/GdiObjects.h"
 #include "Native/image/BitmapImpl.h"
@@ -164,6 +166,25 @@ Status GetImageEncoders(std::vector<ImageCodecInfo>* encoders) {
         }
     }
     return Ok;
+}
+
+bool GetImageFileSize(const char16_t* fileName, UINT* width, UINT* height) {
+    if (fileName == nullptr || width == nullptr || height == nullptr) {
+        return false;
+    }
+    QImageReader reader(QString::fromUtf16(fileName));
+    reader.setDecideFormatFromContent(true);
+    const QByteArray name = reader.format();
+    // A GIF's reader answers its first frame's size, not the screen the decoded picture has.
+    const bool known = name != "gif" && std::any_of(std::begin(kCodecs), std::end(kCodecs),
+                                                    [&](const Codec& c) { return name == c.qtName; });
+    const QSize size = known ? reader.size() : QSize();
+    if (!size.isValid() || size.isEmpty() || !withinLimits(size)) {
+        return false;
+    }
+    *width = static_cast<UINT>(size.width());
+    *height = static_cast<UINT>(size.height());
+    return true;
 }
 
 Bitmap::Bitmap(int width, int height, PixelFormat format) : m_impl(std::make_unique<Impl>()) {

@@ -68,4 +68,24 @@ int qtKeyFromVirtualKey(UINT virtualKey) {
     return 0;
 }
 
+int hotkeyQtKeyFromVirtualKey(UINT virtualKey) {
+    if (virtualKey > 255) {
+        return 0;
+    }
+    static constexpr KeyPair kPunctuation[] = {{';', VK_OEM_1},      {'+', VK_OEM_PLUS},   {',', VK_OEM_COMMA},
+                                               {'-', VK_OEM_MINUS},  {'.', VK_OEM_PERIOD}, {'/', VK_OEM_2},
+                                               {'`', VK_OEM_3},      {'[', VK_OEM_4},      {'\\', VK_OEM_5},
+                                               {']', VK_OEM_6},      {'\'', VK_OEM_7}};
+    for (const KeyPair& k : kPunctuation) {
+        if (k.vk == virtualKey) {
+            return k.qt;
+        }
+    }
+    const int key = qtKeyFromVirtualKey(virtualKey);
+    if (key != 0 && key != Qt::Key_unknown) {
+        return key;
+    }
+    return virtualKey >= '0' && virtualKey <= 'Z' ? static_cast<int>(virtualKey) : 0;
+}
+
 }  // namespace native

@@ -268,8 +268,10 @@ bool SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     if ((flags & SWP_NOSIZE) == 0) {
         geometry.setSize(QSize(std::max(width, 0), std::max(height, 0)));
     }
-    if (record.parent == nullptr && host->isVisible()) {
-        host->move(geometry.topLeft());  // top-level windows are placed by their frame
+    if (record.parent == nullptr) {
+        // Top-level windows are placed by their frame, shown or not: a hidden one placed by its client
+        // area would come up shifted by its frame once a window manager draws one.
+        host->move(geometry.topLeft());
         host->resize(geometry.size());
     } else {
         host->setGeometry(geometry);
@@ -409,6 +411,19 @@ HWND GetActiveWindow() {
     return host != nullptr ? host->window() : nullptr;
 }
 
+// Owned windows stay above their owner: raised after it, as the owner's raise would bury them.
+static void raiseOwnedWindows(QWidget* owner) {
+    QWindow* ownerWindow = owner != nullptr ? owner->windowHandle() : nullptr;
+    if (ownerWindow == nullptr) {
+        return;
+    }
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window != ownerWindow && window->transientParent() == ownerWindow && window->isVisible()) {
+            window->raise();
+        }
+    }
+}
+
 bool SetForegroundWindow(HWND window) {
     HostWidget* host = hostedOwn(window);
     if (host == nullptr) {
@@ -417,6 +432,7 @@ bool SetForegroundWindow(HWND window) {
     QWidget* top = host->QWidget::window();
     top->raise();
     top->activateWindow();
+    raiseOwnedWindows(top);
     return true;
 }
 
@@ -426,6 +442,7 @@ bool BringWindowToTop(HWND window) {
         return false;
     }
     host->raise();
+    raiseOwnedWindows(host->QWidget::window());
     return true;
 }
 

@@ -245,7 +245,13 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
             height = 480;
         }
         const QPoint origin = child && parentRecord->host ? parentRecord->host->clientOrigin() : QPoint();
-        host->setGeometry(x + origin.x(), y + origin.y(), std::max(width, 0), std::max(height, 0));
+        if (child) {
+            host->setGeometry(x + origin.x(), y + origin.y(), std::max(width, 0), std::max(height, 0));
+        } else {
+            // A top-level window is placed by its frame, as SetWindowPos places it.
+            host->move(x, y);
+            host->resize(std::max(width, 0), std::max(height, 0));
+        }
         if (!child && menu != nullptr) {
             record.menu = menu;
             bindMenuBar(handle, menu);

@@ -81,9 +81,18 @@ public:
         return s.clipboardHasImage && s.clipboardHasImage();
     }
     void clearCopiedImagePlacements() override { run(TpApplication::steps().clearCopiedImagePlacements); }
+    void keepWindowsInMainWindow() override { run(TpApplication::steps().keepWindowsInMainWindow); }
+    void showStylusResponsiveness() override { run(TpApplication::steps().showStylusResponsiveness); }
+    void refreshPenPressureForCurrentBrush() override { run(TpApplication::steps().refreshStylusResponsiveness); }
+    void showDovezUdodInfo() override { run(TpApplication::steps().showDovezUdodInfo); }
     bool hasRestorableDocuments() override {
         const TpApplicationSteps& s = TpApplication::steps();
         return s.hasRestorableDocuments && s.hasRestorableDocuments();
+    }
+    void showCaptureModeMessage(int32_t kind) override {
+        if (const TpApplicationSteps& s = TpApplication::steps(); s.showCaptureModeMessage) {
+            s.showCaptureModeMessage(kind);
+        }
     }
 
 private:

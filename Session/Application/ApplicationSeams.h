@@ -36,6 +36,8 @@ public:
     virtual void* mainWindowHandle() { return nullptr; }
     // Greys the main frame's menu bar while a Qt message box runs, and gives it back.
     virtual void enableMenuBar(bool enabled) { (void)enabled; }
+    // The main frame's menu item of the command shows this key (0: none) as its shortcut.
+    virtual void updateMenuHotkeyLabel(int32_t commandId, int32_t key) { (void)commandId, (void)key; }
 
     // TpPindleDocument*: each document once it is shown, and each document before it closes; then the
     // main window's end, before the controller lets go of its last document.
@@ -108,6 +110,15 @@ struct TpApplicationSteps {
     std::function<void()> clearCopiedImagePlacements;
     // "Open previous recovery" has something to open.
     std::function<bool()> hasRestorableDocuments;
+    // "Collect Windows": the Qt tool windows are moved inside the main window.
+    std::function<void()> keepWindowsInMainWindow;
+    // The brush editor's refusal while it captures a texture (4: opening the preferences, 0: another brush).
+    std::function<void(int32_t kind)> showCaptureModeMessage;
+    // Edit > "Stylus Responsiveness...", and its window following the current brush.
+    std::function<void()> showStylusResponsiveness;
+    std::function<void()> refreshStylusResponsiveness;
+    // The debug menu's paint-core information window.
+    std::function<void()> showDovezUdodInfo;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;

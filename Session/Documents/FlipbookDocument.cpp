@@ -141,20 +141,15 @@ void TpFlipbookDocument::refreshAfterDisplayChange() {
     m_frames.RebindAllStacks();
 }
 
-TpFlipbookExportSettings TpFlipbookDocument::exportSettingsOf(const TpFileExportAction& action) {
-    TpFlipbookExportSettings settings;
-    settings.kind = action.request.exportKind;
-    settings.request = action.request;
-    settings.loop = action.request.loop;
-    settings.includeBackground = action.request.includeBackground;
-    return settings;
+FlipBookExportSettings TpFlipbookDocument::exportSettingsOf(const TpFileExportAction& action) {
+    return action.settings;
 }
 
 bool TpFlipbookDocument::exportAnimation(TpFileExportAction& action) {
     const IString target = action.fileToSave().path();
     if (target.isEmpty())
         return false;
-    const TpFlipbookExportSettings settings = exportSettingsOf(action);
+    const FlipBookExportSettings settings = exportSettingsOf(action);
     int32_t width = 0, height = 0;
     m_frames.GetCanvasSize(width, height);
 
@@ -169,20 +164,20 @@ bool TpFlipbookDocument::exportAnimation(TpFileExportAction& action) {
     descriptor.extraDataIn = extraData();
     descriptor.frames = &m_frames;
     descriptor.frameMode = true;
-    descriptor.exportRange = omExportRange{settings.request.firstFrame, settings.request.lastFrame, settings.kind};
-    descriptor.outputWidth = settings.request.region[0] > 0 ? settings.request.region[0] : width;
-    descriptor.outputHeight = settings.request.region[1] > 0 ? settings.request.region[1] : height;
-    descriptor.frameRate = settings.request.frameRate > 0 ? settings.request.frameRate : m_frames.GetFrameRate();
+    descriptor.exportRange = omExportRange{settings.fromFrame, settings.toFrame, settings.format};
+    descriptor.outputWidth = settings.width > 0 ? settings.width : width;
+    descriptor.outputHeight = settings.height > 0 ? settings.height : height;
+    descriptor.frameRate = settings.frameRate > 0 ? settings.frameRate : m_frames.GetFrameRate();
     descriptor.loopPlayback = settings.loop;
     descriptor.includeBackgroundColor = settings.includeBackground;
-    descriptor.layerNames = settings.layerNames;
+    descriptor.layerNames = settings.names;
     for (const char* plane : {"Background", "Midground", "Foreground"})
         descriptor.layerNames.push_back(localized(plane));
     descriptor.workingFolder = workingFolder();
     setCancelled(false);
 
     std::unique_ptr<docfiles::SaveScratch> scratch;
-    if (writesStraight(settings.kind)) {
+    if (writesStraight(settings.format)) {
         descriptor.fileName = target;
     } else {
         scratch = std::make_unique<docfiles::SaveScratch>(std::string(dataFolder().asUTF8()), std::string(target.asUTF8()));
@@ -192,7 +187,7 @@ bool TpFlipbookDocument::exportAnimation(TpFileExportAction& action) {
     }
     // A still format writes straight to the target (a sequence is many files); the others through the
     // private folder.
-    TpThreadedTaskSaveFile task(descriptor, scratch != nullptr ? target : IString(), true, settings.kind, true);
+    TpThreadedTaskSaveFile task(descriptor, scratch != nullptr ? target : IString(), true, settings.format, true);
     if (scratch != nullptr)
         task.replaceTarget = [&scratch] { return scratch->replaceTarget(); };
     const int code = TpThreadedTask::runAndWait(task);

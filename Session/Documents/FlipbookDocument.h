@@ -20,15 +20,6 @@
 class TpFileExportAction;
 class TpImportImagesAction;
 
-// The export settings an export action carries, as the document copies them.
-struct TpFlipbookExportSettings {
-    int32_t kind = 0;
-    TpExportRequest request;
-    std::vector<omString::IString> layerNames;
-    bool loop = true;
-    bool includeBackground = true;
-};
-
 class TpFlipbookDocument final : public TpStillDocument, public TpAnimDocument {
 public:
     TpFlipbookDocument();
@@ -94,7 +85,7 @@ public:
     int32_t keyframeLayerStack() const;
     om::RefPtr<ilImage> backgroundFrameCompositeImage() const;
     om::RefPtr<ilImage> keyframeCompositeImage() const;
-    static TpFlipbookExportSettings exportSettingsOf(const TpFileExportAction& action);
+    static FlipBookExportSettings exportSettingsOf(const TpFileExportAction& action);
     void goToFrame(uint32_t frame);
     bool addKeyframe(uint32_t frame);
     bool insertFrame(uint32_t frame);

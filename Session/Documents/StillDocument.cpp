@@ -20,6 +20,7 @@
 #include "Session/Documents/DocumentTasks.h"
 #include "Session/Documents/SaveFiles.h"
 #include "Session/Documents/SnapshotImage.h"
+#include "XML/NumberFormat.h"
 #include "XML/MessageBox.h"
 #include "XML/WaitCursor.h"
 
@@ -65,9 +66,11 @@ bool sameFile(const IString& a, const IString& b) {
            sa.st_ino == sb.st_ino;
 }
 
+// Never destroyed: listeners that live in other process-wide objects (the tool pane, kept by the pane
+// manager to exit) remove themselves after the statics made before them are gone.
 std::vector<IPenModeListener*>& penModeListeners() {
-    static std::vector<IPenModeListener*> listeners;
-    return listeners;
+    static auto* listeners = new std::vector<IPenModeListener*>;
+    return *listeners;
 }
 
 IString& dataFolderOverride() {
@@ -158,17 +161,20 @@ IString formatLength(double value, int32_t unit) {
     static constexpr int kDecimals[] = {0, 4, 3, 2};
     if (unit < 0 || unit > 3)
         return IString();
-    const QString number = QLocale::system().toString(value, 'f', kDecimals[unit]);
+    // Pixels keep their whole number; lengths lose their trailing zeros.
+    const omNumberFormat number{omNumberFormat::kPlain, kDecimals[unit], unit != 0};
+    const QString text = QString::fromUtf8(omNumberFormat::format(number, value, true).asUTF8());
     const QString word = QString::fromUtf8(stillDocumentLocalized(kSizeWords[unit]).asUTF8());
-    return stillDocumentText((number + u' ' + word).toUtf8().constData());
+    return stillDocumentText((text + u' ' + word).toUtf8().constData());
 }
 
 IString formatResolution(double value, int32_t unit) {
     if (unit < 0 || unit > 2)
         return IString();
-    const QString number = QLocale::system().toString(value, 'f', 3);
+    const omNumberFormat number{omNumberFormat::kPlain, 3, true};
+    const QString text = QString::fromUtf8(omNumberFormat::format(number, value, true).asUTF8());
     const QString word = QString::fromUtf8(stillDocumentLocalized(kResolutionWords[unit]).asUTF8());
-    return stillDocumentText((number + u' ' + word).toUtf8().constData());
+    return stillDocumentText((text + u' ' + word).toUtf8().constData());
 }
 
 // ---- construction ------------------------------------------------------------------------------------------
@@ -698,7 +704,9 @@ bool TpStillDocument::writeFile(omImageFileDescriptor& descriptor, const IString
         m_saveProblem = message;
         return false;
     }
-    m_saveProblem = stillDocumentLocalized("The format could not write the file.");
+    // The format's own reason when it gave one.
+    m_saveProblem = !descriptor.failureReason.isEmpty() ? descriptor.failureReason
+                                                        : stillDocumentLocalized("The format could not write the file.");
     return false;
 }
 

@@ -112,6 +112,9 @@ public:
     bool prepareFromTemplate(const omString::IString& path);
     bool setInitialImage(TpPindleSnapshotImage& snapshot);
     void setRecoverable(bool recoverable) { m_recoverable = recoverable; }
+    bool isRecoverable() const { return m_recoverable; }
+    // An undo or redo of the document runs.
+    bool isUndoing() const { return m_undoing; }
     // The file a restored document came from: its saves go there again.
     void setRestoredPath(const omString::IString& path) {
         m_path = path;

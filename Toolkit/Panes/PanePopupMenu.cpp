@@ -228,7 +228,8 @@ void TpPanePopupMenu::setTextItemDisabled(std::int32_t index, bool disabled) {
 }
 
 void TpPanePopupMenu::setTextItemText(std::int32_t index, const IString& text) {
-    if (nthOfKind(index, true) != nullptr) {
+    if (auto* item = static_cast<TpPanePopupMenuTextItem*>(nthOfKind(index, true))) {
+        item->text = text;
         pane()->setTextItemText(index, text);
     }
 }

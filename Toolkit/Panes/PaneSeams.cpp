@@ -118,7 +118,7 @@ void TpPaneCommandServices::runTimelineOperation(TpTimelineOperation operation) 
     others().runTimelineOperation(operation);
 }
 
-bool TpPaneCommandServices::runFlipbookExportDialog(TpExportRequest& request) {
+bool TpPaneCommandServices::runFlipbookExportDialog(FlipBookExportSettings& request) {
     return others().runFlipbookExportDialog(request);
 }
 

@@ -35,7 +35,7 @@ public:
     void hidePane(TpCommandWindow window) override;
     void collectWindow(TpCommandWindow window) override;
     void runTimelineOperation(TpTimelineOperation operation) override;
-    bool runFlipbookExportDialog(TpExportRequest& request) override;
+    bool runFlipbookExportDialog(FlipBookExportSettings& request) override;
     void adaptCommandColor(PaintColor& color) override;
     void toggleTransparentColor() override;
     void setColorEditorMode(int32_t mode) override;

@@ -1357,7 +1357,7 @@ private:
     }
 
     bool m_predicted;
-    TpToolOptionRegulator* m_regulator = nullptr;
+    IToolOptionRegulator* m_regulator = nullptr;
 };
 
 TpStrokeModifierTool::TpStrokeModifierTool(omToolManager* manager, bool predicted, void (*turnOn)(bool on))

@@ -261,7 +261,7 @@ void TpBrushResizeTool::beginDrag(float x, float y) {
         brush->setResizing(true);
     }
     if (TpBrushResizeEditor* editor = TpBrushResizeEditor::current()) {
-        editor->beginEdit();
+        editor->beginSizeGesture();
     }
 }
 
@@ -301,7 +301,7 @@ void TpBrushResizeTool::applyDrag(float x, float y) {
     if (editor == nullptr) {
         return;
     }
-    editor->prepareParameters();
+    editor->ensureRows();
     TpBrushResizePad& pad = TpBrushResizePad::instance();
     pad.setFadeFactor(std::max(0.0f, pad.fadeFactor() - 0.5f));
     const float dx = (x - m_last[0]) / kDecisionDistance;
@@ -327,9 +327,9 @@ void TpBrushResizeTool::applyDrag(float x, float y) {
     if (TpBrush* brush = TpBrush::liveBrush()) {
         brush->previewAt(m_start[0], m_start[1], 0.0f, 90.0f, 0.0f);
     }
-    if ((dx < 0.0f || dy < 0.0f) && editor->parameterCount() > 0) {
+    if ((dx < 0.0f || dy < 0.0f) && editor->rowCount() > 0) {
         // The outline shrank: take away the largest one it may have left.
-        const float r = std::ceil(::scaleToView(editor->parameter(0).maximum)) + 2.0f;
+        const float r = std::ceil(::scaleToView(editor->rowInfo(0).maximum)) + 2.0f;
         if (std::isfinite(r) && r < 1e6f) {
             const int32_t ir = int32_t(r);
             invalidate(ilTile{int32_t(m_start[0]) - ir, int32_t(m_start[1]) - ir, 0, 2 * ir, 2 * ir, 1});
@@ -344,10 +344,10 @@ void TpBrushResizeTool::applyDrag(float x, float y) {
 
 void TpBrushResizeTool::sizeStep(float v) {
     TpBrushResizeEditor* editor = TpBrushResizeEditor::current();
-    if (editor == nullptr || editor->parameterCount() < 1) {
+    if (editor == nullptr || editor->rowCount() < 1) {
         return;
     }
-    const TpBrushResizeEditor::Parameter p = editor->parameter(0);
+    const TpBrushParameterInfo p = editor->rowInfo(0);
     const float a = p.value, m = p.minimum, b = p.maximum;
     float e = 1.5f;
     if (b <= 20.0f) {
@@ -357,37 +357,37 @@ void TpBrushResizeTool::sizeStep(float v) {
     } else if (a < 0.2f * b) {
         e = 0.1f + 1.4f * std::clamp((a - 3.0f) / (0.2f * b), 0.0f, 1.0f);
     }
-    const float value = std::clamp(a + 2.0f * e * b / kLargestRadius * v, m, b);
-    editor->setParameterValue(0, value);
-    showLabel(p.name, value, false);
+    float value = std::clamp(a + 2.0f * e * b / kLargestRadius * v, m, b);
+    editor->setRowValue(0, value, true);
+    showLabel(std::u16string(p.label.c_str()), value, false);
 }
 
 void TpBrushResizeTool::opacityStep(float v) {
     TpBrushResizeEditor* editor = TpBrushResizeEditor::current();
-    if (editor == nullptr || editor->parameterCount() < 2) {
+    if (editor == nullptr || editor->rowCount() < 2) {
         return;
     }
-    const TpBrushResizeEditor::Parameter p = editor->parameter(1);
-    const float value = std::clamp(p.value + 2.0f * p.step * v, p.minimum, p.maximum);
-    editor->setParameterValue(1, value);
+    const TpBrushParameterInfo p = editor->rowInfo(1);
+    float value = std::clamp(p.value + 2.0f * p.step * v, p.minimum, p.maximum);
+    editor->setRowValue(1, value, true);
     m_opacityChanged = true;
-    showLabel(p.name, value, false);
+    showLabel(std::u16string(p.label.c_str()), value, false);
 }
 
 void TpBrushResizeTool::slantStep(float v) {
     TpBrushResizeEditor* editor = TpBrushResizeEditor::current();
-    if (editor == nullptr || !editor->hasSlant()) {
+    TpBrushParameterInfo p;
+    if (editor == nullptr || !editor->rotationParameter(p)) {
         return;
     }
-    const TpBrushResizeEditor::Parameter p = editor->slant();
-    const float value = std::clamp(p.value + 2.0f * v, 0.0f, 360.0f);
-    editor->setAngle(value);
-    showLabel(p.name, value, false);
+    float value = std::clamp(p.value + 2.0f * v, 0.0f, 360.0f);
+    editor->setRotation(value, true);
+    showLabel(std::u16string(p.label.c_str()), value, false);
 }
 
 void TpBrushResizeTool::endDrag() {
     if (TpBrushResizeEditor* editor = TpBrushResizeEditor::current()) {
-        editor->endEdit();
+        editor->endSizeGesture();
     }
     hideLabel();
     m_dragging = false;
@@ -406,11 +406,15 @@ void TpBrushResizeTool::endDrag() {
 
 void TpBrushResizeTool::stepSize(bool increase) {
     TpBrushResizeEditor* editor = TpBrushResizeEditor::current();
-    if (editor == nullptr || editor->parameterCount() < 1) {
+    if (editor == nullptr) {
+        return;
+    }
+    editor->ensureRows();
+    if (editor->rowCount() < 1) {
         return;
     }
     m_sizeMode = true;
-    const TpBrushResizeEditor::Parameter p = editor->parameter(0);
+    const TpBrushParameterInfo p = editor->rowInfo(0);
     const float a = p.value;
     // The base shifts the thresholds, so a step down from exactly 10 is 1 and a step up from 10 is 5.
     const float b = increase ? 0.0f : 0.001f;
@@ -434,16 +438,16 @@ void TpBrushResizeTool::stepSize(bool increase) {
     }
     float value = increase ? a + d : a - d;
     value = std::isfinite(value) ? std::clamp(value, 0.1f, kLargestRadius) : 0.1f;
-    editor->beginEdit();
-    editor->setParameterValue(0, value);
-    showLabel(p.name, value, true);
+    editor->beginSizeGesture();
+    editor->setRowValue(0, value, true);
+    showLabel(std::u16string(p.label.c_str()), value, true);
     if (TpBrush* brush = TpBrush::liveBrush()) {
         float x = 0, y = 0, pixelScale = 1;
         TpToolViewServices::current().cursorPosition(x, y, pixelScale);
         const float s = dpiScale();
         brush->previewAt(x * s, y * s, 0.0f, 90.0f, 0.0f);
     }
-    editor->endEdit();
+    editor->endSizeGesture();
     platformStopTimer(m_labelTimer);
     m_labelTimer = platformStartTimer(1000, &labelTimerTick, this);
 }

@@ -11,31 +11,28 @@
 #include <string>
 
 #include "Canvas/Input/PenEvent.h"
+#include "Tools/Brush/BrushParameterInfo.h"
 #include "Commands/Actions/GestureActions.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "Tools/Framework/PindleToolManager.h"
 
-// The brush editor's parameter list as the resize tool edits it; the brush editor installs its answers.
+// The brush editor's parameter rows as the resize tool edits them; the brush editor installs itself.
 class TpBrushResizeEditor {
 public:
-    struct Parameter {
-        float value = 0, minimum = 0, maximum = 0, step = 0;
-        std::u16string name;
-    };
     virtual ~TpBrushResizeEditor() = default;
-    // A batch of edits: the editor applies them to the current brush together.
-    virtual void beginEdit() = 0;
-    virtual void endEdit() = 0;
-    // Makes the parameter list match the current brush.
-    virtual void prepareParameters() {}
-    // Index 0 the size, 1 the opacity.
-    virtual int32_t parameterCount() const = 0;
-    virtual Parameter parameter(int32_t index) const = 0;
-    virtual void setParameterValue(int32_t index, float value) = 0;
-    // The slant (the brush angle), when the brush has one.
-    virtual bool hasSlant() const = 0;
-    virtual Parameter slant() const = 0;
-    virtual void setAngle(float degrees) = 0;
+    // The start and end of one drag of the pad.
+    virtual void beginSizeGesture() = 0;
+    virtual void endSizeGesture() = 0;
+    // Makes the row list match the current brush, also while the editor's window is closed.
+    virtual void ensureRows() {}
+    // Row 0 the size, row 1 the opacity (or the flow).
+    virtual int32_t rowCount() = 0;
+    virtual TpBrushParameterInfo rowInfo(int32_t index) = 0;
+    // Writes the row's value (clamped in place) into the current brush.
+    virtual void setRowValue(int32_t index, float& value, bool refreshPreview) = 0;
+    // The slant (the brush angle); false when the brush has none.
+    virtual bool rotationParameter(TpBrushParameterInfo& out) = 0;
+    virtual void setRotation(float& value, bool refreshPreview) = 0;
 
     // Borrowed; null when no brush editor exists.
     static TpBrushResizeEditor* current();

@@ -225,7 +225,7 @@ void TpFloodFillTools::applySampleAllLayers(bool on) {
 void TpFloodFillTools::applyTolerance(int32_t tolerance) {
     m_tolerance = std::clamp(tolerance, 1, 255);
     currentFillTool()->setTolerance(m_tolerance);
-    if (TpToolOptionRegulator* regulator = m_controller->toleranceRegulator()) {
+    if (IToolOptionRegulator* regulator = m_controller->toleranceRegulator()) {
         regulator->setValue(m_tolerance);
     }
 }

@@ -51,13 +51,13 @@ public:
     // Shows the current mode's toggle as the selected one (the bar is rebuilt while shown).
     void selectModeButton();
 
-    TpToolOptionRegulator* toleranceRegulator() const { return m_tolerance; }
+    IToolOptionRegulator* toleranceRegulator() const { return m_tolerance; }
 
 private:
     void forget() { m_tolerance = nullptr, m_reverse = m_cancel = m_ok = nullptr; }
 
     TpFloodFillTools* m_group;
-    TpToolOptionRegulator* m_tolerance = nullptr;
+    IToolOptionRegulator* m_tolerance = nullptr;
     TpToolOptionButton* m_reverse = nullptr;
     TpToolOptionButton* m_cancel = nullptr;
     TpToolOptionButton* m_ok = nullptr;

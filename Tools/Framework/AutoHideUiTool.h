@@ -28,7 +28,7 @@ public:
     void panelCleared() override { m_regulator = nullptr; }
 
 private:
-    TpToolOptionRegulator* m_regulator = nullptr;
+    IToolOptionRegulator* m_regulator = nullptr;
 };
 
 class TpAutoHideUiTool : public TpTool {

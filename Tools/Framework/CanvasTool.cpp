@@ -178,7 +178,7 @@ void TpTool::setClock(Clock clock) { g_clock = clock; }
 
 void TpTool::setToolPaneState(bool active) const {
     if (TpToolPaneController* pane = TpToolPaneController::instance()) {
-        pane->setToolActive(id(), active);
+        pane->toolStateChanged(id(), active);
     }
 }
 

@@ -3,30 +3,30 @@
 #include "Canvas/View/CanvasWidgets.h"
 
 namespace {
-TpQHUDText* g_installed = nullptr;
+TpHudReadout* g_installed = nullptr;
 }  // namespace
 
-void TpQHUDText::setHUDText(const omString::IString& text) {
+void TpHudReadout::setHUDText(const omString::IString& text) {
     if (auto set = TpCanvasWidgetHooks::current().setHudText) {
         set(text);
     }
 }
 
-void TpQHUDText::showHUD() {
+void TpHudReadout::showHUD() {
     if (auto show = TpCanvasWidgetHooks::current().showHud) {
         show(true);
     }
 }
 
-void TpQHUDText::hideHUD() {
+void TpHudReadout::hideHUD() {
     if (auto show = TpCanvasWidgetHooks::current().showHud) {
         show(false);
     }
 }
 
-TpQHUDText& TpQHUDText::instance() {
-    static TpQHUDText overCanvasHooks;
+TpHudReadout& TpHudReadout::instance() {
+    static TpHudReadout overCanvasHooks;
     return g_installed != nullptr ? *g_installed : overCanvasHooks;
 }
 
-void TpQHUDText::install(TpQHUDText* label) { g_installed = label; }
+void TpHudReadout::install(TpHudReadout* readout) { g_installed = readout; }

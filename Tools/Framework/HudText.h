@@ -1,22 +1,22 @@
 #pragma once
-// The on-canvas read-out label as the tools reach it: the ellipse guide and the layer transform show it
-// while a handle is held and set its text after every change, the brush resize tool shows its size and
-// opacity in it. The Qt window framework implements TpQHUDText and installs it; until then instance()
+// The on-canvas read-out as the tools reach it: the ellipse guide and the layer transform show it while
+// a handle is held and set its text after every change, the brush resize tool shows its size and
+// opacity in it. The Qt window framework's HUD label answers it once installed; until then instance()
 // answers one that hands the text to the canvas view's read-out hooks, which do nothing unless set.
 //
 // Main thread only.
 
 #include "Base/String.h"
 
-class TpQHUDText {
+class TpHudReadout {
 public:
-    virtual ~TpQHUDText() = default;
+    virtual ~TpHudReadout() = default;
     virtual void setHUDText(const omString::IString& text);
     virtual void showHUD();
     virtual void hideHUD();
 
-    // The installed label, or the one over the canvas view's hooks.
-    static TpQHUDText& instance();
+    // The installed read-out, or the one over the canvas view's hooks.
+    static TpHudReadout& instance();
     // Borrowed; null returns to the canvas view's hooks.
-    static void install(TpQHUDText* label);
+    static void install(TpHudReadout* readout);
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Base/String.h"
+#include "Toolkit/Geometry/Rectangle.h"
 
 // Implemented by every tool options controller; owned by its tool.
 class IToolOptionsPanelDelegate {
@@ -38,10 +39,10 @@ public:
     virtual void setChecked(bool checked) { (void)checked; }
 };
 
-// A slider with a number box.
-class TpToolOptionRegulator {
+// A number box with a vertical slider, as the tools see the bar's regulator.
+class IToolOptionRegulator {
 public:
-    virtual ~TpToolOptionRegulator() = default;
+    virtual ~IToolOptionRegulator() = default;
     // Maximum first.
     virtual void setRange(int32_t maximum, int32_t minimum) = 0;
     // Emits nothing.
@@ -66,7 +67,7 @@ public:
     // keeps the bar's own.
     virtual TpToolOptionButton* addToggleButton(int32_t id, const omString::IString& label, const char* image, bool checked,
                                       int32_t group, const char* pressedImage) = 0;
-    virtual TpToolOptionRegulator* addRegulator(int32_t id, const char* name, const omString::IString& tooltip) = 0;
+    virtual IToolOptionRegulator* addRegulator(int32_t id, const char* name, const omString::IString& tooltip) = 0;
     virtual void addSeparator() = 0;
     // Shown only while it has items.
     virtual void showPane() = 0;
@@ -91,8 +92,19 @@ private:
 class TpToolPaneController {
 public:
     virtual ~TpToolPaneController() = default;
-    // Shows the button of the tool id on or off.
-    virtual void setToolActive(int32_t toolId, bool active) = 0;
+    // A tool (the tool manager's id) became active or inactive; the pane shows its button so.
+    virtual void toolStateChanged(int32_t toolId, bool active) = 0;
+    // Shows the button of the tool item on or off.
+    virtual void setItemSelected(int32_t itemId, bool on) { (void)itemId, (void)on; }
+    // The undo, redo, deselect and add-text buttons follow the document (true: it changed).
+    virtual void refreshDocumentState(bool changed) { (void)changed; }
+    // The selection changed: Deselect follows.
+    virtual void updateDeselect() {}
+    // The layers changed: Add Text Layer follows.
+    virtual void updateAddText() {}
+    // The tool pane's window is shown, and its frame in toolkit pixels (y up); the HUD keeps clear of it.
+    virtual bool isToolPaneVisible() { return false; }
+    virtual omUI::Rectangle toolPaneFrame() { return omUI::Rectangle(); }
 
     static TpToolPaneController* instance() { return s_instance; }
     static void install(TpToolPaneController* controller) { s_instance = controller; }

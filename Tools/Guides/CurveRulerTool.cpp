@@ -121,7 +121,7 @@ const char16_t* TpCurveRulerDotManipulator::imageName(int state) const {
 
 // ---- the tool -------------------------------------------------------------------------------------------
 
-TpCurveRulerTool::TpCurveRulerTool(omToolManager* manager) : TpGuidesTool(manager), m_curve(kConstructionPoints) {
+TpCurveRulerTool::TpCurveRulerTool(omToolManager* manager) : TpSnapGuideTool(manager), m_curve(kConstructionPoints) {
     // The held splines are freed through the kernel's class table, which nothing else may have set up yet.
     og_init();
     int32_t w = 0, h = 0;
@@ -252,7 +252,7 @@ omString::IString TpCurveRulerTool::hudText() const {
     return omString::IString(line, omString::kUTF8Encoding);
 }
 
-void TpCurveRulerTool::updateHUDText() { TpQHUDText::instance().setHUDText(hudText()); }
+void TpCurveRulerTool::updateHUDText() { TpHudReadout::instance().setHUDText(hudText()); }
 
 // ---- overlay --------------------------------------------------------------------------------------------
 
@@ -516,35 +516,6 @@ void TpCurveRulerTool::onViewChanged() {
 
 // ---- pen ----------------------------------------------------------------------------------------------------
 
-void TpCurveRulerTool::penDown(const TpPenEvent& event) {
-    handleSet().penDown(event);
-}
-
-void TpCurveRulerTool::penMove(const TpPenEvent& event) {
-    handleSet().penMove(event);
-}
-
-void TpCurveRulerTool::penUp(const TpPenEvent& event) {
-    if (isDoubleTap()) {
-        return;
-    }
-    handleSet().penUp(event);
-}
-
-void TpCurveRulerTool::brushPenDown(const TpPenEvent& pen) {
-    if (!isPanZoomActive()) {
-        feedPenDown(pen);
-    }
-}
-
-void TpCurveRulerTool::brushPenMove(const TpPenEvent& pen) {
-    if (isPaintingStroke()) {
-        penMove(pen);
-    } else {
-        feedPenMove(pen);
-    }
-}
-
 void TpCurveRulerTool::snapStrokeDown(const TpPenEvent& pen) {
     m_activeHandle = handleAt(pen);
     if (m_activeHandle == kNone) {
@@ -623,7 +594,7 @@ void TpCurveRulerTool::onHandlePressed(const TpPenEvent& event) {
         m_dragScale = 1.0f;
         m_dragStartAngle = m_dragAngle = 0.0f;
         updateHUDText();
-        TpQHUDText::instance().showHUD();
+        TpHudReadout::instance().showHUD();
     }
 }
 
@@ -639,7 +610,7 @@ void TpCurveRulerTool::onHandleReleased(const TpPenEvent& event) {
         m_dragOffset = {};
         m_dragScale = 1.0f;
         m_dragStartAngle = m_dragAngle = 0.0f;
-        TpQHUDText::instance().hideHUD();
+        TpHudReadout::instance().hideHUD();
     }
     placeHandles(kNone, {});
     commitRedraw();

@@ -19,7 +19,7 @@
 #include "Tools/Brush/SnapTool.h"
 #include "Tools/Guides/GuideHandles.h"
 #include "Tools/Guides/GuideLine.h"
-#include "Tools/Guides/GuidesToolBase.h"
+#include "Tools/Guides/SnapGuideTool.h"
 #include "Tools/Manipulators/Manipulator.h"
 
 struct CallbackConnection;
@@ -51,7 +51,7 @@ protected:
     const char16_t* imageName(int state) const override;
 };
 
-class TpCurveRulerTool : public TpGuidesTool, public TpSnapTool {
+class TpCurveRulerTool : public TpSnapGuideTool {
 public:
     enum Handle {
         kPoint0 = 0, kPoint1 = 1, kPoint2 = 2, kDot0 = 3, kDot1 = 4, kDot2 = 5,
@@ -66,9 +66,6 @@ public:
 
     void show() override;
     void hide() override;
-    void penDown(const TpPenEvent& event) override;
-    void penMove(const TpPenEvent& event) override;
-    void penUp(const TpPenEvent& event) override;
 
     int32_t snapKind() const override { return kAlongCurve; }
     og_spline* guideCurve() override { return m_spline != nullptr ? m_spline->get() : nullptr; }
@@ -77,8 +74,6 @@ public:
     // The nearest point of the extended curve; left unchanged when the kernel finds none.
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void brushPenDown(const TpPenEvent& pen) override;
-    void brushPenMove(const TpPenEvent& pen) override;
     void snapStrokeDown(const TpPenEvent& pen) override;
     void snapStrokeMove(const TpPenEvent& pen) override;
     void snapStrokeUp(const TpPenEvent& pen) override;
@@ -144,7 +139,7 @@ private:
     TpCurveRulerRenderer m_renderer;
     std::array<std::unique_ptr<TpManipulator>, 11> m_handles;
     int32_t m_activeHandle = kNone;
-    TpGuideHandles handleSet() { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, kNone); }
+    TpGuideHandles handleSet() override { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, kNone); }
     TpManipulatorPoint m_penDownPosition;
     TpManipulatorPoint m_totalOffset;
     TpManipulatorPoint m_dragOffset;

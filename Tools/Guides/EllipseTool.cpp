@@ -108,7 +108,7 @@ void TpEllipseProportionManipulator::onPenDrag(const TpPenEvent& event) {
 
 // ---- the tool ---------------------------------------------------------------------------------------------
 
-TpEllipseTool::TpEllipseTool(omToolManager* manager) : TpGuidesTool(manager) {}
+TpEllipseTool::TpEllipseTool(omToolManager* manager) : TpPictureGuideTool(manager) {}
 
 TpEllipseTool::~TpEllipseTool() {
     if (isActive()) {
@@ -124,14 +124,6 @@ TpEllipseTool::~TpEllipseTool() {
         }
     }
     trackingConnections.clear();
-}
-
-void TpEllipseTool::redraw() {
-    PaintManager& pm = PaintManager::Instance();
-    if (pm.IsInProxyMode(PaintManager::kCurrent)) {
-        pm.ExitProxyMode(PaintManager::kCurrent);
-    }
-    TpToolViewServices::current().redrawCanvas();
 }
 
 void TpEllipseTool::show() {
@@ -297,30 +289,6 @@ void TpEllipseTool::rerender() {
     updateReadout();
 }
 
-void TpEllipseTool::setOutlineOnly(bool on) {
-    TpLSVBase* view = guideview::overlayView();
-    if (on) {
-        if (m_outlineImage == nullptr) {
-            m_outlineImage = m_renderer->outlineImage();
-        }
-        if (m_outlineImage != nullptr && m_guideImage != nullptr && m_shownImage != m_outlineImage) {
-            if (view != nullptr && m_shownImage != nullptr) {
-                view->replaceOverlayImage(m_shownImage.get(), m_outlineImage.get(), false);
-            }
-            m_shownImage = m_outlineImage;
-        }
-    } else {
-        if (m_guideImage != nullptr && m_shownImage != m_guideImage) {
-            if (view != nullptr && m_shownImage != nullptr) {
-                view->replaceOverlayImage(m_shownImage.get(), m_guideImage.get(), false);
-            }
-            m_shownImage = m_guideImage;
-        }
-        m_outlineImage = nullptr;
-    }
-    m_outlineOnly = on;
-}
-
 omString::IString TpEllipseTool::readoutText() const {
     if (m_definition == nullptr) {
         return {};
@@ -347,28 +315,13 @@ omString::IString TpEllipseTool::readoutText() const {
     return omString::IString(line, omString::kUTF8Encoding);
 }
 
-void TpEllipseTool::updateReadout() { TpQHUDText::instance().setHUDText(readoutText()); }
+void TpEllipseTool::updateReadout() { TpHudReadout::instance().setHUDText(readoutText()); }
 
 void TpEllipseTool::showAllHandles(bool on) {
     handleSet().setVisible(on);
 }
 
 // ---- pen ----------------------------------------------------------------------------------------------
-
-void TpEllipseTool::penDown(const TpPenEvent& event) {
-    handleSet().penDown(event);
-}
-
-void TpEllipseTool::penMove(const TpPenEvent& event) {
-    handleSet().penMove(event);
-}
-
-void TpEllipseTool::penUp(const TpPenEvent& event) {
-    if (isDoubleTap()) {
-        return;
-    }
-    handleSet().penUp(event);
-}
 
 void TpEllipseTool::onPenUpList(const TpPenEvent& event) { feedPenUp(event); }
 
@@ -389,24 +342,6 @@ void TpEllipseTool::snapPoint(float& x, float& y, og_spline* curve) {
     if (m_definition != nullptr) {
         m_definition->projectPoint(x, y);
     }
-}
-
-void TpEllipseTool::brushPenDown(const TpPenEvent& pen) {
-    if (!isPanZoomActive()) {
-        feedPenDown(pen);
-    }
-}
-
-void TpEllipseTool::brushPenMove(const TpPenEvent& pen) {
-    if (isPaintingStroke()) {
-        penMove(pen);
-    } else {
-        feedPenMove(pen);
-    }
-}
-
-bool TpEllipseTool::isOnHandle(const TpPenEvent& pen) {
-    return handleSet().isUnder(pen);
 }
 
 void TpEllipseTool::snapStrokeDown(const TpPenEvent& pen) {
@@ -469,17 +404,8 @@ void TpEllipseTool::snapStrokeUp(const TpPenEvent& pen) {
             m_definition->setReferenceHalfAxisY(m_definition->center().y - m_definition->yAxisEnd().y);
             m_activeHandle = -1;
         }
-        if (isPaintingStroke()) {
-            endBrushStroke();
-            if (m_outlineOnly) {
-                showAllHandles(true);
-                setOutlineOnly(false);
-                if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
-                    view->setOverlayOpacity(m_shownImage.get(), 1.0f, false);
-                }
-                redraw();
-                return;
-            }
+        if (restoreAfterSnappedStroke()) {
+            return;
         }
     }
     endBrushStroke();
@@ -496,7 +422,7 @@ void TpEllipseTool::onHandlePressed(const TpPenEvent& event) {
             t->setPivot(m_definition->center().x, m_definition->center().y);
         }
     }
-    TpQHUDText::instance().showHUD();
+    TpHudReadout::instance().showHUD();
 }
 
 void TpEllipseTool::onHandleReleased(const TpPenEvent& event) {
@@ -508,7 +434,7 @@ void TpEllipseTool::onHandleReleased(const TpPenEvent& event) {
         m_changed = false;
     }
     PaintManager::Instance().SetGuideSnapActive(false);
-    TpQHUDText::instance().hideHUD();
+    TpHudReadout::instance().hideHUD();
 }
 
 void TpEllipseTool::onMoved(const TpManipulatorPoint& point) {

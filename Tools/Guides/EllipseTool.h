@@ -14,7 +14,7 @@
 #include "Tools/Brush/SnapTool.h"
 #include "Tools/Guides/EllipseDefinition.h"
 #include "Tools/Guides/GuideHandles.h"
-#include "Tools/Guides/GuidesToolBase.h"
+#include "Tools/Guides/SnapGuideTool.h"
 #include "Tools/Manipulators/Manipulator.h"
 
 struct CallbackConnection;
@@ -72,7 +72,7 @@ protected:
     float m_startFactor = 1.0f;
 };
 
-class TpEllipseTool : public TpGuidesTool, public TpSnapTool {
+class TpEllipseTool : public TpPictureGuideTool {
 public:
     enum Handle { kMove = 0, kRotate = 1, kScale = 2, kProportion = 3, kClose = 4 };
 
@@ -84,26 +84,18 @@ public:
 
     void show() override;
     void hide() override;
-    void penDown(const TpPenEvent& event) override;
-    void penMove(const TpPenEvent& event) override;
-    void penUp(const TpPenEvent& event) override;
 
     int32_t snapKind() const override { return kAlongCurve; }
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void brushPenDown(const TpPenEvent& pen) override;
-    void brushPenMove(const TpPenEvent& pen) override;
     void snapStrokeDown(const TpPenEvent& pen) override;
     void snapStrokeMove(const TpPenEvent& pen) override;
     void snapStrokeUp(const TpPenEvent& pen) override;
-    bool isOnHandle(const TpPenEvent& pen) override;
 
     // Null until the first show.
     TpEllipseDefinition* definition() const { return m_definition.get(); }
     TpManipulator* handle(int index) const { return index >= 0 && index < 5 ? m_handles[size_t(index)].get() : nullptr; }
     int32_t activeHandle() const { return m_activeHandle; }
-    bool isOutlineOnly() const { return m_outlineOnly; }
-    ilImage* shownImage() const { return m_shownImage.get(); }
     // The read-out text of the current geometry.
     omString::IString readoutText() const;
     // Tests give their own renderer before the first show; owned.
@@ -112,13 +104,12 @@ public:
     CallbackList trackingConnections;
 
 private:
+    om::RefPtr<ilImage> outlinePicture() override { return m_renderer->outlineImage(); }
     void buildHandles();
     void deleteHandles();
     void layoutHandles();
     void centerInView();
     void rerender();
-    void redraw();
-    void setOutlineOnly(bool on);
     void updateReadout();
     void showAllHandles(bool on);
     void onHandlePressed(const TpPenEvent& event);
@@ -144,17 +135,13 @@ private:
     std::unique_ptr<IEllipseRenderer> m_renderer;
     std::array<std::unique_ptr<TpManipulator>, 5> m_handles;
     int32_t m_activeHandle = -1;
-    TpGuideHandles handleSet() { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
+    TpGuideHandles handleSet() override { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
     bool m_firstShow = true;
     bool m_changed = false;
-    bool m_outlineOnly = false;
     bool m_dragging = false;
     CallbackConnection* m_penUpConnection = nullptr;
     CallbackConnection* m_hoverConnection = nullptr;
     CallbackConnection* m_viewChangedConnection = nullptr;
-    om::RefPtr<ilImage> m_guideImage;
-    om::RefPtr<ilImage> m_outlineImage;
-    om::RefPtr<ilImage> m_shownImage;
 };
 
 // Puts the guide tools into the program's tool table; the shell calls it before the tool manager is made.

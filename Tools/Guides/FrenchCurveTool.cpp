@@ -112,7 +112,7 @@ void TpFrenchCurveSwitchManipulator::onPenUp(const TpPenEvent& event) {
 
 // ---- the tool ---------------------------------------------------------------------------------------------
 
-TpFrenchCurveTool::TpFrenchCurveTool(omToolManager* manager) : TpGuidesTool(manager) {
+TpFrenchCurveTool::TpFrenchCurveTool(omToolManager* manager) : TpPictureGuideTool(manager) {
     m_definition = std::make_unique<TpBSplineCurveDefinition>();
     m_definition->setDataProvider(m_shapes[size_t(m_curveIndex)]);
     m_renderer = std::make_unique<TpDovezUdodCurveRenderer>(*m_definition);
@@ -137,14 +137,6 @@ TpFrenchCurveTool::~TpFrenchCurveTool() {
     m_definition.reset();
     m_guideCurveCopy = nullptr;
     trackingConnections.clear();
-}
-
-void TpFrenchCurveTool::redraw() {
-    PaintManager& pm = PaintManager::Instance();
-    if (pm.IsInProxyMode(PaintManager::kCurrent)) {
-        pm.ExitProxyMode(PaintManager::kCurrent);
-    }
-    TpToolViewServices::current().redrawCanvas();
 }
 
 void TpFrenchCurveTool::clearGuideSnap() {
@@ -359,50 +351,11 @@ void TpFrenchCurveTool::rerender() {
     view->moveOverlay(m_shownImage.get(), at, false);
 }
 
-void TpFrenchCurveTool::setOutlineOnly(bool on) {
-    TpLSVBase* view = guideview::overlayView();
-    if (on) {
-        if (m_outlineImage == nullptr) {
-            m_outlineImage = m_renderer->outlineImage();
-        }
-        if (m_outlineImage != nullptr && m_guideImage != nullptr && m_shownImage != m_outlineImage) {
-            if (view != nullptr && m_shownImage != nullptr) {
-                view->replaceOverlayImage(m_shownImage.get(), m_outlineImage.get(), false);
-            }
-            m_shownImage = m_outlineImage;
-        }
-    } else {
-        if (m_guideImage != nullptr && m_shownImage != m_guideImage) {
-            if (view != nullptr && m_shownImage != nullptr) {
-                view->replaceOverlayImage(m_shownImage.get(), m_guideImage.get(), false);
-            }
-            m_shownImage = m_guideImage;
-        }
-        m_outlineImage = nullptr;
-    }
-    m_outlineOnly = on;
-}
-
 void TpFrenchCurveTool::showAllHandles(bool on) {
     handleSet().setVisible(on);
 }
 
 // ---- pen ----------------------------------------------------------------------------------------------
-
-void TpFrenchCurveTool::penDown(const TpPenEvent& event) {
-    handleSet().penDown(event);
-}
-
-void TpFrenchCurveTool::penMove(const TpPenEvent& event) {
-    handleSet().penMove(event);
-}
-
-void TpFrenchCurveTool::penUp(const TpPenEvent& event) {
-    if (isDoubleTap()) {
-        return;
-    }
-    handleSet().penUp(event);
-}
 
 void TpFrenchCurveTool::onPenUpList(const TpPenEvent& event) {
     feedPenUp(event);
@@ -445,24 +398,6 @@ void TpFrenchCurveTool::snapPoint(float& x, float& y, og_spline* curve) {
         x = px + float(m_position[0]);
         y = py + float(m_position[1]);
     }
-}
-
-void TpFrenchCurveTool::brushPenDown(const TpPenEvent& pen) {
-    if (!isPanZoomActive()) {
-        feedPenDown(pen);
-    }
-}
-
-void TpFrenchCurveTool::brushPenMove(const TpPenEvent& pen) {
-    if (isPaintingStroke()) {
-        penMove(pen);
-    } else {
-        feedPenMove(pen);
-    }
-}
-
-bool TpFrenchCurveTool::isOnHandle(const TpPenEvent& pen) {
-    return handleSet().isUnder(pen);
 }
 
 void TpFrenchCurveTool::snapStrokeDown(const TpPenEvent& pen) {
@@ -512,17 +447,8 @@ void TpFrenchCurveTool::snapStrokeUp(const TpPenEvent& pen) {
             h->setState(h->hitTest(pen) ? 1 : 0);
             h->penUp(pen);
         }
-        if (isPaintingStroke()) {
-            endBrushStroke();
-            if (m_outlineOnly) {
-                showAllHandles(true);
-                setOutlineOnly(false);
-                if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
-                    view->setOverlayOpacity(m_shownImage.get(), 1.0f, false);
-                }
-                redraw();
-                return;
-            }
+        if (restoreAfterSnappedStroke()) {
+            return;
         }
     }
     endBrushStroke();

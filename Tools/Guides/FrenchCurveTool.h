@@ -17,7 +17,7 @@
 #include "Tools/Guides/CurveDefinition.h"
 #include "Tools/Guides/CurveRenderer.h"
 #include "Tools/Guides/GuideHandles.h"
-#include "Tools/Guides/GuidesToolBase.h"
+#include "Tools/Guides/SnapGuideTool.h"
 #include "Tools/Manipulators/Manipulator.h"
 
 struct CallbackConnection;
@@ -46,7 +46,7 @@ private:
     int32_t m_curveIndex = 1;
 };
 
-class TpFrenchCurveTool : public TpGuidesTool, public TpSnapTool {
+class TpFrenchCurveTool : public TpPictureGuideTool {
 public:
     enum Handle { kMove = 0, kRotate = 1, kScale = 2, kSwitch = 3, kClose = 4, kFlip = 5 };
 
@@ -58,21 +58,15 @@ public:
 
     void show() override;
     void hide() override;
-    void penDown(const TpPenEvent& event) override;
-    void penMove(const TpPenEvent& event) override;
-    void penUp(const TpPenEvent& event) override;
 
     int32_t snapKind() const override { return kAlongCurve; }
     // The curve in view coordinates; the tool keeps the copy until the next call.
     og_spline* guideCurve() override;
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void brushPenDown(const TpPenEvent& pen) override;
-    void brushPenMove(const TpPenEvent& pen) override;
     void snapStrokeDown(const TpPenEvent& pen) override;
     void snapStrokeMove(const TpPenEvent& pen) override;
     void snapStrokeUp(const TpPenEvent& pen) override;
-    bool isOnHandle(const TpPenEvent& pen) override;
 
     TpBSplineCurveDefinition& definition() { return *m_definition; }
     int32_t curveIndex() const { return m_curveIndex; }
@@ -83,8 +77,6 @@ public:
         return index >= 0 && index < 6 ? m_handles[size_t(index)].get() : nullptr;
     }
     int32_t activeHandle() const { return m_activeHandle; }
-    bool isOutlineOnly() const { return m_outlineOnly; }
-    ilImage* shownImage() const { return m_shownImage.get(); }
     ilImage* guideImage() const { return m_guideImage.get(); }
     // Tests give their own renderer; owned.
     void setRenderer(ICurveRenderer* renderer) { m_renderer.reset(renderer); }
@@ -96,12 +88,11 @@ public:
 private:
     void ensurePosition();
     void renderGuide();
+    om::RefPtr<ilImage> outlinePicture() override { return m_renderer->outlineImage(); }
     void buildHandles();
     void deleteHandles();
     void layoutHandles();
     void rerender();
-    void redraw();
-    void setOutlineOnly(bool on);
     void showAllHandles(bool on);
     void clearGuideSnap();
     void showInSelector(bool on);
@@ -131,15 +122,11 @@ private:
     std::unique_ptr<ICurveRenderer> m_renderer;
     std::array<std::unique_ptr<TpManipulator>, 6> m_handles;
     int32_t m_activeHandle = -1;
-    TpGuideHandles handleSet() { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
+    TpGuideHandles handleSet() override { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
     int32_t m_position[2] = {-1, -1};
-    om::RefPtr<ilImage> m_guideImage;
-    om::RefPtr<ilImage> m_outlineImage;
-    om::RefPtr<ilImage> m_shownImage;
     om::RefPtr<OgSplineRef> m_guideCurveCopy;
     float m_startScale = 1.0f;
     bool m_changed = true;
-    bool m_outlineOnly = false;
     bool m_dragging = false;
     CallbackConnection* m_penUpConnection = nullptr;
     CallbackConnection* m_hoverConnection = nullptr;

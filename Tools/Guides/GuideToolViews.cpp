@@ -35,7 +35,7 @@ omString::IString localized(const char16_t* key) {
 
 void markGuideGroup(bool on) {
     if (TpToolPaneController* pane = TpToolPaneController::instance()) {
-        pane->setToolActive(kSelectorId, on);
+        pane->toolStateChanged(kSelectorId, on);
     }
 }
 

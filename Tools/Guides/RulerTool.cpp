@@ -98,7 +98,7 @@ void TpRulerRotateManipulator::onPenDrag(const TpPenEvent& event) {
 
 // ---- the tool ---------------------------------------------------------------------------------------------
 
-TpRulerTool::TpRulerTool(omToolManager* manager) : TpGuidesTool(manager) {
+TpRulerTool::TpRulerTool(omToolManager* manager) : TpSnapGuideTool(manager) {
     updateSlope();
     if (TpPindleViewController* view = TpPindleViewController::current()) {
         m_viewNotifyConnection = omRTB::connect(view->viewChanged, this, &TpRulerTool::onViewNotified, trackingConnections);
@@ -417,7 +417,7 @@ omString::IString TpRulerTool::hudText() const {
     return omString::IString(line, omString::kUTF8Encoding);
 }
 
-void TpRulerTool::updateHUDText() { TpQHUDText::instance().setHUDText(hudText()); }
+void TpRulerTool::updateHUDText() { TpHudReadout::instance().setHUDText(hudText()); }
 
 // ---- show and hide ------------------------------------------------------------------------------------
 
@@ -527,30 +527,8 @@ void TpRulerTool::showHandles(bool on) {
 
 // ---- pen ------------------------------------------------------------------------------------------------
 
-void TpRulerTool::penDown(const TpPenEvent& event) {
-    handleSet().penDown(event);
-}
-
-void TpRulerTool::penMove(const TpPenEvent& event) {
-    handleSet().penMove(event);
-}
-
 void TpRulerTool::penUp(const TpPenEvent& event) {
     handleSet().penUp(event);
-}
-
-void TpRulerTool::brushPenDown(const TpPenEvent& pen) {
-    if (!isPanZoomActive()) {
-        feedPenDown(pen);
-    }
-}
-
-void TpRulerTool::brushPenMove(const TpPenEvent& pen) {
-    if (isPaintingStroke()) {
-        penMove(pen);
-    } else {
-        feedPenMove(pen);
-    }
 }
 
 void TpRulerTool::setSnapOpacity(float opacity) {
@@ -627,7 +605,7 @@ void TpRulerTool::onHandlePressed(const TpPenEvent& event) {
     const TpGuidePoint from = m_activeHandle == kMove ? m_centre : m_activeHandle == kStart ? m_start : m_end;
     m_dragOrigin = TpManipulatorPoint(int32_t(from.x), int32_t(from.y));
     PaintManager::Instance().SyncCurrentLayer(true, false);
-    TpQHUDText::instance().showHUD();
+    TpHudReadout::instance().showHUD();
 }
 
 void TpRulerTool::onHandleReleased(const TpPenEvent& event) {
@@ -639,7 +617,7 @@ void TpRulerTool::onHandleReleased(const TpPenEvent& event) {
     refresh();
     commitRedraw();
     PaintManager::Instance().SetGuideSnapActive(false);
-    TpQHUDText::instance().hideHUD();
+    TpHudReadout::instance().hideHUD();
 }
 
 void TpRulerTool::onMoveHandleDragged(const TpManipulatorPoint& pen) {

@@ -17,7 +17,7 @@
 #include "Tools/Brush/SnapTool.h"
 #include "Tools/Guides/GuideHandles.h"
 #include "Tools/Guides/GuideLine.h"
-#include "Tools/Guides/GuidesToolBase.h"
+#include "Tools/Guides/SnapGuideTool.h"
 #include "Tools/Manipulators/Manipulator.h"
 
 struct CallbackConnection;
@@ -34,7 +34,7 @@ protected:
     void onPenDrag(const TpPenEvent& event) override;
 };
 
-class TpRulerTool : public TpGuidesTool, public TpSnapTool {
+class TpRulerTool : public TpSnapGuideTool {
 public:
     enum Handle { kMove = 0, kStart = 1, kEnd = 2, kClose = 3 };
 
@@ -46,16 +46,12 @@ public:
 
     void show() override;
     void hide() override;
-    void penDown(const TpPenEvent& event) override;
-    void penMove(const TpPenEvent& event) override;
     void penUp(const TpPenEvent& event) override;
 
     int32_t snapKind() const override { return kStraight; }
     // The foot of the perpendicular on the infinite line; the ends do not bound it.
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void brushPenDown(const TpPenEvent& pen) override;
-    void brushPenMove(const TpPenEvent& pen) override;
     void snapStrokeDown(const TpPenEvent& pen) override;
     void snapStrokeMove(const TpPenEvent& pen) override;
     void snapStrokeUp(const TpPenEvent& pen) override;
@@ -128,7 +124,7 @@ private:
 
     std::array<std::unique_ptr<TpManipulator>, 4> m_handles;
     int32_t m_activeHandle = -1;
-    TpGuideHandles handleSet() { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
+    TpGuideHandles handleSet() override { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
     TpGuidePoint m_start{400.0f, 400.0f};
     TpGuidePoint m_end{700.0f, 700.0f};
     TpGuidePoint m_closeAnchor{570.0f, 530.0f};

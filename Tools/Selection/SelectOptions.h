@@ -42,14 +42,14 @@ public:
     void updateShapeButtons();
     void updateEnabledState();
 
-    TpToolOptionRegulator* toleranceRegulator() const { return m_tolerance; }
+    IToolOptionRegulator* toleranceRegulator() const { return m_tolerance; }
 
 private:
     void forgetItems();
     static bool quickTransformActive();
 
     TpSelectNew* m_tool;
-    TpToolOptionRegulator* m_tolerance = nullptr;
+    IToolOptionRegulator* m_tolerance = nullptr;
     TpToolOptionButton* m_invert = nullptr;
     TpToolOptionButton* m_deselect = nullptr;
     TpToolOptionButton* m_drawOutline = nullptr;

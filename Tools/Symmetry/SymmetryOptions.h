@@ -44,5 +44,5 @@ private:
     TpSymmetryToolImpl& m_tool;
     TpToolOptionButton* m_modes[4] = {nullptr, nullptr, nullptr, nullptr};
     TpToolOptionButton* m_toggles[3] = {nullptr, nullptr, nullptr};
-    TpToolOptionRegulator* m_sectors = nullptr;
+    IToolOptionRegulator* m_sectors = nullptr;
 };

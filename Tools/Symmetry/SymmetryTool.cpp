@@ -56,7 +56,7 @@ std::string fillIn(const char16_t* key, const char* conversion, const std::strin
 }
 
 void showHud(const std::string& text) {
-    TpQHUDText& hud = TpQHUDText::instance();
+    TpHudReadout& hud = TpHudReadout::instance();
     hud.setHUDText(omString::IString(text.c_str(), omString::kUTF8Encoding));
     hud.showHUD();
 }
@@ -809,7 +809,7 @@ void TpSymmetryToolImpl::penUp(const TpPenEvent& event) {
     }
     m_closeRequested = false;
     m_handles[size_t(grabbed)]->penUp(event);
-    TpQHUDText::instance().hideHUD();
+    TpHudReadout::instance().hideHUD();
     // The close handle's click ends the tool, which deletes the handles: only once the handle is done.
     if (m_closeRequested) {
         m_closeRequested = false;

@@ -31,7 +31,7 @@ public:
     void regulatorChanged(int32_t itemId, int32_t value) override;
 
 private:
-    TpToolOptionRegulator* m_regulator = nullptr;
+    IToolOptionRegulator* m_regulator = nullptr;
 };
 
 class TpPanZoomTool : public TpTool, public TpLagoonHoverTool {

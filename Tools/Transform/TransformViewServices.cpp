@@ -192,11 +192,11 @@ void TpTransformViewServices::setPuckPosition(int32_t x, int32_t y) {
 }
 
 void TpTransformViewServices::showHud(const omString::IString& text) {
-    TpQHUDText::instance().setHUDText(text);
-    TpQHUDText::instance().showHUD();
+    TpHudReadout::instance().setHUDText(text);
+    TpHudReadout::instance().showHUD();
 }
 
-void TpTransformViewServices::hideHud() { TpQHUDText::instance().hideHUD(); }
+void TpTransformViewServices::hideHud() { TpHudReadout::instance().hideHUD(); }
 
 TpTransformViewServices& TpTransformViewServices::current() {
     static TpTransformViewServices viewControllerServices;

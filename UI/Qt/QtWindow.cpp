@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QRegion>
 #include <QScreen>

@@ -2,6 +2,8 @@
 // reading the same layers as a PSD (through Magick++ when it is installed, scripts/setup --bench, else
 // its convert command), and PackBits encoding and decoding of 4000 x 3000 planes against libtiff's
 // PackBits codec (strips written to and read from memory), with memcpy of the same bytes as the limit.
+// PsdReadMany/<n>: documents of n small layers read back; the time per layer stays flat when the read
+// is linear in the layers.
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -149,6 +152,45 @@ void Read_ours(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kLayers * kPixels * 4);
+}
+
+void ReadMany(benchmark::State& state) {
+    const int32_t count = int32_t(state.range(0));
+    const std::string path = document().folder + "/qs_bench_many.psd";
+    {
+        FakeDocument doc;
+        for (int32_t k = 0; k < count; ++k) {
+            ilPixel transparent;
+            om::RefPtr<ilSmartImage> image(new ilSmartImage(transparent));
+            const uint8_t colour[4] = {uint8_t(k), 40, 90, 200};
+            image->fillTile((k * 7) % 60, (k * 3) % 60, 0, 4, 4, 1, colour, nullptr, nullptr);
+            doc.addLayer(image);
+        }
+        om::RefPtr<ilKVMemoryImg> composite(new ilKVMemoryImg(64, 64, 1, 4, ilUChar, ilInterleaved));
+        omImageFileDescriptor out;
+        out.setImage(composite.get());
+        out.fileName = omString::IString(path.c_str(), omString::kUTF8Encoding);
+        out.formatTag = omString::CString("PSD");
+        out.layerStack = 0;
+        if (!document().plugin->write(out)) {
+            state.SkipWithError("write failed");
+            return;
+        }
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        FakeDocument target;
+        omImageFileDescriptor in;
+        in.fileName = omString::IString(path.c_str(), omString::kUTF8Encoding);
+        in.layerStack = 0;
+        const auto start = std::chrono::steady_clock::now();
+        if (!document().plugin->read(in) || target.order().size() != size_t(count)) {
+            state.SkipWithError("read failed");
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    unlink(path.c_str());
+    state.counters["us_per_layer"] = 1e6 * seconds / double(count) / double(state.iterations());
 }
 
 // Debian's ImageMagick policy holds the pixel cache to 256 MiB of memory and 1 GiB of disk, less than 21
@@ -454,6 +496,7 @@ BENCHMARK(Write_ours)->Name("PsdWrite/ours")->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(Write_reference)->Name("PsdWrite/reference")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(Read_ours)->Name("PsdRead/ours")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(Read_reference)->Name("PsdRead/reference")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(ReadMany)->Name("PsdReadMany")->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(Encode_ours)->Name("PackBitsEncode/ours")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Encode_reference)->Name("PackBitsEncode/reference")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Decode_ours)->Name("PackBitsDecode/ours")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -68,6 +68,13 @@ class Window:
         return f"Window({self.id:#x}, {self.title!r}, {self.rect})"
 
 
+def _vanished_error():
+    """The error AT-SPI raises for an object that closed while it was being read."""
+    from gi.repository import GLib
+
+    return GLib.Error
+
+
 class Node:
     """One object of the program's accessibility tree, as a person would see it on the screen."""
 
@@ -125,8 +132,15 @@ class Node:
 
     def children(self):
         out = []
-        for i in range(self.acc.childCount):
-            c = self.acc.getChildAtIndex(i)
+        try:
+            count = self.acc.childCount
+        except _vanished_error():
+            return out  # closed while it was walked: nothing left to see
+        for i in range(count):
+            try:
+                c = self.acc.getChildAtIndex(i)
+            except _vanished_error():
+                continue  # one child that closed takes none of its siblings with it
             if c is not None:
                 out.append(Node(c))
         return out
@@ -140,16 +154,19 @@ class Node:
     def find(self, role=None, name=None, label=None, visible=True):
         """The first node below this one with that role and name (a string or a compiled pattern)."""
         for n in self.walk():
-            if role is not None and n.role != role:
-                continue
-            if name is not None and not _matches(name, n.name):
-                continue
-            if label is not None and not _matches(label, n.label):
-                continue
-            if visible:
-                r = n.rect
-                if r.w <= 0 or r.h <= 0:
+            try:
+                if role is not None and n.role != role:
                     continue
+                if name is not None and not _matches(name, n.name):
+                    continue
+                if label is not None and not _matches(label, n.label):
+                    continue
+                if visible:
+                    r = n.rect
+                    if r.w <= 0 or r.h <= 0:
+                        continue
+            except _vanished_error():
+                continue  # closed while it was read: it is no longer on the screen
             return n
         return None
 
@@ -421,9 +438,11 @@ class Session:
     def menu(self, *path, click=True):
         """Opens the menu bar's menus along the labels given and clicks the last one: menu("File", "Save As...").
         With click=False the last item is only found (to read its state); the menus are closed again."""
-        bar = self.menubar()
-        if bar is None:
-            raise E2EError("the main window has no menu bar")
+        # Looked for again while a closing window still changes the tree under the walk.
+        try:
+            bar = wait_until("the main window's menu bar", self.menubar, 5.0)
+        except E2EError:
+            raise E2EError("the main window has no menu bar") from None
         node = bar
         for i, label in enumerate(path):
             last = i == len(path) - 1
@@ -477,6 +496,21 @@ class Session:
         if best is None:
             raise E2EError("no canvas in the main window:\n" + frame.dump())
         return best
+
+    def without_widgets(self, shot, fill="white", lagoon=(260, 210)):
+        """A copy of the screenshot with the program's own widgets over the canvas painted over (paper white
+        unless told): the pane windows and the lagoon in the canvas's lower-left corner, for cases that read
+        the paint or the paper off the screen."""
+        from PIL import ImageDraw
+
+        copy = shot.copy()
+        draw = ImageDraw.Draw(copy)
+        for w in self.windows():
+            if w.title == "PanelWindow":
+                draw.rectangle((w.rect.x, w.rect.y, w.rect.x + w.rect.w - 1, w.rect.y + w.rect.h - 1), fill=fill)
+        c = self.canvas_rect()
+        draw.rectangle((c.x, c.y + c.h - lagoon[1], c.x + lagoon[0] - 1, c.y + c.h - 1), fill=fill)
+        return copy
 
     # Input: only what a person does.
     def _xenv(self):
@@ -622,3 +656,25 @@ def painted_box(image, background=(255, 255, 255), tolerance=24):
         rgb = image.convert("RGB")
     diff = ImageChops.difference(rgb, plain).convert("L").point(lambda v: 255 if v > tolerance else 0)
     return diff.getbbox()
+
+
+def start_with_brush(session, command, brush):
+    """Writes a returning user's brush-command numbers and preferences, so that the brush (its id) under
+    that command number is the current brush at the next start."""
+    os.makedirs(session.data_folder, exist_ok=True)
+    with open(os.path.join(session.data_folder, "brushCmds.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<commands version="1.0">\n'
+                f'  <command cmdId="{command}" brushId="{brush}"/>\n</commands>\n')
+    with open(os.path.join(session.data_folder, "userPreferences.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<userPreferences version="1.1">\n'
+                f'  <int name="InitialBrushID" value="{command}" default="0"/>\n</userPreferences>\n')
+
+
+def stroke_band(image, x, y, reach, ink):
+    """Over white: how many rows of column x within reach of row y are darker than ink, and the darkest
+    luminance among them."""
+    from PIL import Image
+
+    grey = Image.alpha_composite(Image.new("RGBA", image.size, (255, 255, 255, 255)), image).convert("L")
+    values = [grey.getpixel((x, row)) for row in range(max(0, y - reach), min(image.height, y + reach))]
+    return len([v for v in values if v < ink]), min(values)

@@ -10,6 +10,15 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QMessageBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+#include <QTimer>
 
 #include <deque>
 #include <string>
@@ -18,6 +27,7 @@
 #include "Session/Documents/FlipbookDocument.h"
 #include "Session/Documents/StillDocument.h"
 #include "App/WindowController/ControllerDialogs.h"
+#include "App/WindowController/DocumentDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "App/WindowController/RecentFiles.h"
 #include "Canvas/View/WinPindleViewController.h"
@@ -31,6 +41,13 @@
 #include "PaintManager/PntUndoDatabase.h"
 #include "native/FileDialog.h"
 #include "native/MessageBox.h"
+#include "native/Messages.h"
+#include "native/Windows.h"
+#include "Native/dialog/Controls.h"
+#include "UI/Dialogs/Document/CanvasSizeDialog.h"
+#include "UI/Dialogs/Document/ImageColorDialog.h"
+#include "UI/Dialogs/Document/ImageSizeDialog.h"
+#include "UI/Dialogs/Document/ImageColorPreview.h"
 
 namespace {
 
@@ -157,13 +174,13 @@ TEST_F(ImageCommandsTest, NewFlipbookTakesThePropertiesAndExportsWithAStoredName
     EXPECT_TRUE(book.isKeyframe(4));
 
     int dialogsShown = 0;
-    dialogs.exportFile = [&](const IString&, const IString&, bool, TpExportRequest&, TpExportFileAnswer&) {
+    dialogs.exportFile = [&](const IString&, const IString&, bool, FlipBookExportSettings&, TpExportFileAnswer&) {
         ++dialogsShown;
         return false;
     };
     auto* gif = new TpFileExportAction();
     gif->setFileToSave(omOS::Filename(wide(files.file("book.gif"))));
-    gif->request.firstFrame = 1, gif->request.lastFrame = 8, gif->request.exportKind = 5;
+    gif->settings.fromFrame = 1, gif->settings.toFrame = 8, gif->settings.format = 5;
     ASSERT_TRUE(submit(gif));
     EXPECT_EQ(dialogsShown, 0);
     const std::string info = run("gifsicle --info '" + files.file("book.gif") + "'");
@@ -177,7 +194,7 @@ TEST_F(ImageCommandsTest, ExportAsksForTheFileAndGivesAnExtensionlessNameTheKind
     paint(5);
     std::vector<std::string> proposed;
     std::string answer;
-    dialogs.exportFile = [&](const IString&, const IString& name, bool animated, TpExportRequest&,
+    dialogs.exportFile = [&](const IString&, const IString& name, bool animated, FlipBookExportSettings&,
                              TpExportFileAnswer& out) {
         EXPECT_TRUE(animated);
         proposed.push_back(name.asUTF8());
@@ -186,7 +203,7 @@ TEST_F(ImageCommandsTest, ExportAsksForTheFileAndGivesAnExtensionlessNameTheKind
     };
     answer = files.file("movie.");
     auto* mp4 = new TpFileExportAction();
-    mp4->request.firstFrame = 1, mp4->request.lastFrame = 3, mp4->request.exportKind = 4;
+    mp4->settings.fromFrame = 1, mp4->settings.toFrame = 3, mp4->settings.format = 4;
     ASSERT_TRUE(submit(mp4));
     EXPECT_EQ(run("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=width,height,nb_read_frames "
                   "-of csv=p=0 '" + files.file("movie.mp4") + "'"),
@@ -194,7 +211,7 @@ TEST_F(ImageCommandsTest, ExportAsksForTheFileAndGivesAnExtensionlessNameTheKind
 
     answer = files.file("still");
     TpFileExportAction png;
-    png.request.firstFrame = 2, png.request.lastFrame = 2, png.request.exportKind = 0;
+    png.settings.fromFrame = 2, png.settings.toFrame = 2, png.settings.format = 0;
     ASSERT_TRUE(png.perform());
     EXPECT_EQ(png.fileToSave().path().asUTF8(), files.file("still.PNG"));
     EXPECT_EQ(run("identify -format '%w %h %m\\n' '" + files.file("still.PNG") + "'"), "64 48 PNG\n");
@@ -222,7 +239,7 @@ TEST_F(ImageCommandsTest, TheProposedExportNames) {
 TEST_F(ImageCommandsTest, ExportingAStillDocumentFailsWithTheExportMessage) {
     auto* action = new TpFileExportAction();
     action->setFileToSave(omOS::Filename(wide(files.file("still.gif"))));
-    action->request.exportKind = 5;
+    action->settings.format = 5;
     EXPECT_FALSE(submit(action));
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].find("Couldn't export to the file"), std::string::npos) << g_boxes[0];
@@ -370,6 +387,123 @@ TEST_F(ImageCommandsTest, TheBrushDatabaseDialogsProposeTheirNameAndExtension) {
     EXPECT_TRUE(g_request.open);
     EXPECT_EQ(g_request.name, u"");
     native::setFileDialogAnswerer(nullptr);
+}
+
+TEST_F(ImageCommandsTest, TheColourDialogsAppliedStepsAreTheOnlyOnesWhenOkFindsTheSlidersAtZero) {
+    // A quit the main frames of earlier tests asked for would end the dialog's modal loop.
+    native::MSG quit;
+    while (native::PeekMessage(&quit, nullptr, native::WM_QUIT, native::WM_QUIT, native::PM_REMOVE)) {
+    }
+    installDocumentDialogs();
+    paint(6);
+    const std::vector<uint8_t> before = pixels();
+    recorder().startRecording();
+    int steps = 0;
+    std::function<void()> user = [&] {
+        const native::HWND window = native::FindWindowW(native::kDialogClass, u"Brightness/Contrast");
+        auto* dialog = dynamic_cast<TpWin32ImageColorDialog*>(TpWin32Dialog::fromHandle(window));
+        if (dialog == nullptr || !native::IsWindowVisible(window)) {
+            QTimer::singleShot(10, user);
+            return;
+        }
+        const native::HWND page = dialog->page().windowHandle();
+        const int edit = TpWin32ImageColorDialog::kControls[TpImageColorController::kBrightness].edit;
+        auto* field = native::controlAs<QLineEdit>(native::GetDlgItem(page, edit));
+        const auto button = [&](int id) {
+            return native::controlAs<QAbstractButton>(native::GetDlgItem(window, id));
+        };
+        for (int i = 0; i < 2; ++i) {
+            field->selectAll();
+            QTest::keyClicks(field, "30");
+            QTest::mouseClick(button(TpWin32ImageColorDialog::kApply), Qt::LeftButton);
+            ++steps;
+        }
+        QTest::mouseClick(button(native::IDOK), Qt::LeftButton);
+    };
+    QTimer::singleShot(10, user);
+    EXPECT_TRUE(controller->adjustBrightnessContrast());
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(recordedTypes(), (std::vector<std::string>{"ImageColor", "ImageColor"}));
+    EXPECT_NE(pixels(), before);
+    bool refresh = false;
+    ASSERT_TRUE(controller->document()->undo(&refresh));
+    ASSERT_TRUE(controller->document()->undo(&refresh));
+    EXPECT_EQ(pixels(), before);
+    imageColorPreviewMaker() = nullptr;
+}
+
+// The main frames of earlier tests asked the program to quit: its native queue holds the quit, and Qt ends
+// every modal run at once until its own loop has run again.
+void forgetEarlierQuits() {
+    native::MSG quit;
+    while (native::PeekMessage(&quit, nullptr, native::WM_QUIT, native::WM_QUIT, native::PM_REMOVE)) {
+    }
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// Acts on the modal Qt dialog of the type once it shows.
+template <class Dialog>
+void whenShown(std::function<void(Dialog&)> steps) {
+    auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) {
+        QTimer::singleShot(10, [steps] { whenShown<Dialog>(steps); });
+        return;
+    }
+    steps(*dialog);
+}
+
+void typeInto(QDoubleSpinBox* spin, const char* keys) {
+    QLineEdit* field = spin->findChild<QLineEdit*>();
+    field->selectAll();
+    QTest::keyClicks(field, keys);
+}
+
+TEST_F(ImageCommandsTest, CanvasAndImageSizeDialogsIssueTheRoundedSizeTheAnchorAndTheScale) {
+    forgetEarlierQuits();
+    installDocumentDialogs();
+    paint(4);
+    recorder().startRecording();
+    // 26 cm at 100 pixels per inch are 1023.6 pixels; the south-east anchor keeps the right and lower edges.
+    whenShown<TpQCanvasSizeDialog>([](TpQCanvasSizeDialog& d) {
+        d.form().updatedWidthCombo->setCurrentIndex(3);
+        typeInto(d.form().updatedWidthSpin, "26");
+        QTest::mouseClick(d.form().anchors[8], Qt::LeftButton);
+        QTest::mouseClick(d.form().buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    EXPECT_TRUE(controller->changeCanvasSize());
+    ASSERT_EQ(recordedTypes(), std::vector<std::string>{"CanvasSize"});
+    const auto* resized = dynamic_cast<const TpCanvasSizeAction*>(recorder().recorded()[0]);
+    EXPECT_EQ(std::vector<int32_t>({resized->width, resized->height, resized->anchorX, resized->anchorY}),
+              std::vector<int32_t>({1024, 90, 1, -1}));
+    int x = 0, y = 0, width = 0, height = 0;
+    PaintManager::Instance().GetCanvasRect(x, y, width, height, PaintManager::kCurrent);
+    EXPECT_EQ(std::vector<int32_t>({x, y, width, height}), std::vector<int32_t>({120 - 1024, 0, 1024, 90}));
+
+    // An anchor alone changes nothing.
+    whenShown<TpQCanvasSizeDialog>([](TpQCanvasSizeDialog& d) {
+        QTest::mouseClick(d.form().anchors[0], Qt::LeftButton);
+        QTest::mouseClick(d.form().buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    EXPECT_TRUE(controller->changeCanvasSize());
+    EXPECT_EQ(recordedTypes().size(), 1u);
+
+    // Half the width under the lock scales the whole picture to half.
+    whenShown<TpQImageSizeDialog>([](TpQImageSizeDialog& d) {
+        typeInto(d.form().dimensionsWidthSpin, "512");
+        QTest::mouseClick(d.form().buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    EXPECT_TRUE(controller->changeImageSize());
+    ASSERT_EQ(recordedTypes(), (std::vector<std::string>{"CanvasSize", "ImageSize"}));
+    canvasSize(width, height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 45);
+    bool refresh = false;
+    ASSERT_TRUE(controller->document()->undo(&refresh));
+    canvasSize(width, height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 90);
+    imageColorPreviewMaker() = nullptr;
 }
 
 }  // namespace

@@ -257,6 +257,19 @@ TEST_F(KeyRouting, AShownModelessDialogTakesItsNavigationKeys) {
     EXPECT_TRUE(filter.nativeEventFilter(enter));
     window_fixture::drain();
     EXPECT_EQ(dialog.commands, (std::vector<int>{1})) << "Return is the dialog's OK";
+    // Keys typed into the dialog are its own before any hotkey: Escape is its cancel, a bound letter goes
+    // on to its focused control.
+    journal.lines.clear();
+    MSG escape{dialog.windowHandle(), WM_KEYDOWN, VK_ESCAPE, 1, 0};
+    EXPECT_TRUE(filter.nativeEventFilter(escape));
+    window_fixture::drain();
+    EXPECT_EQ(dialog.commands, (std::vector<int>{1, 2})) << "Escape is the dialog's cancel";
+    MSG letter{dialog.windowHandle(), WM_KEYDOWN, 'A', 1, 0};
+    EXPECT_FALSE(filter.nativeEventFilter(letter)) << "the control takes its key";
+    EXPECT_TRUE(journal.lines.empty()) << "a hotkey ran for a key typed into the dialog";
+    // Outside the dialog the same keys are the hotkeys'.
+    EXPECT_TRUE(route(WM_KEYDOWN, 'A'));
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"trigger " + std::to_string('A')}));
     ShowWindow(dialog.windowHandle(), SW_HIDE);
     EXPECT_FALSE(filter.nativeEventFilter(enter)) << "a hidden dialog takes nothing";
     DestroyWindow(dialog.windowHandle());

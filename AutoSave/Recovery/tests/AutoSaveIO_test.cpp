@@ -24,7 +24,9 @@
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "Session/Documents/FlipbookDocument.h"
 #include "Session/Documents/StillDocument.h"
+#include "PaintManager/Frames/AnimFrameList.h"
 
 using namespace tifftest;
 
@@ -422,6 +424,177 @@ TEST_F(AutoSaveFolder, AForcedSaveWritesEveryLayerAgain) {
     const ino_t backgroundFile = inodeOf(layerFile(background));
     ASSERT_TRUE(save(true));
     EXPECT_NE(inodeOf(layerFile(background)), backgroundFile);
+}
+
+}  // namespace
+
+namespace {
+
+// A flipbook document over the test's stacks: its own stack becomes the background frame, keyframes get
+// stacks of their own beside it.
+class FlipbookAutoSave : public AutoSaveFolder {
+protected:
+    void SetUp() override {
+        AutoSaveFolder::SetUp();
+        PaintManager::SetMaxAnimationFrames(1000);
+        // A recoverable document's load restores it, as the program's restorer does.
+        TpStillDocument::setAutoSaveRestorer([](TpStillDocument& document, int32_t record[4]) {
+            const TpAutoSaveIO::CanvasSize size = TpAutoSaveIO(&document).restore();
+            std::copy(size.begin(), size.end(), record);
+            return size[0] > 0 && size[1] > 0;
+        });
+        book = makeBook(64, 48, 30, 12);
+    }
+    void TearDown() override {
+        books.clear();
+        TpStillDocument::setAutoSaveRestorer(nullptr);
+        AutoSaveFolder::TearDown();
+    }
+    // A new flipbook (not set up when recoverable) loaded into a fresh stack, as the canvas view loads one.
+    TpFlipbookDocument* makeBook(int32_t width, int32_t height, int32_t length, int32_t fps, bool recoverable = false) {
+        auto document = std::make_unique<TpFlipbookDocument>();
+        if (!recoverable)
+            document->setupFlipbook(width, height, fps, length);
+        document->prepareNew(omString::IString());
+        document->setRecoverable(recoverable);
+        const int32_t stack = pm.CreateLayerStack(&host);
+        pm.SetCurrentLayerStack(stack);
+        bool loaded = false;
+        document->load(stack, loaded);
+        books.push_back(std::move(document));
+        return books.back().get();
+    }
+    // A keyframe at n with a patterned layer of its own (seeded), made current.
+    int64_t drawKeyframe(TpFlipbookDocument& document, uint32_t n, int32_t seed) {
+        if (!document.isKeyframe(n)) {
+            EXPECT_TRUE(document.addKeyframe(n));
+        }
+        const int32_t stack = document.layerStackOfFrame(n);
+        return addPaint(stack, "ink", seed % 20, seed % 9, 30, 20, seed);
+    }
+    bool saveBook(TpFlipbookDocument& document, bool forced = false) {
+        TpAutoSaveIO writer(&document);
+        const bool started = writer.save(forced);
+        writer.waitForFinished();
+        return started && writer.succeeded();
+    }
+    // Every frame of the document: its number and its stack's layers.
+    std::vector<std::pair<uint32_t, std::vector<Seen>>> framesOf(TpFlipbookDocument& document) {
+        std::vector<std::pair<uint32_t, std::vector<Seen>>> out;
+        AnimFrameList& frames = document.frameList();
+        out.emplace_back(0, describe(*access, frames.BackgroundLayerStack()));
+        for (int32_t i = 0; i < frames.FrameCount(); ++i)
+            out.emplace_back(frames.FrameAt(i)->GetFrameNumber(), describe(*access, frames.FrameAt(i)->GetLayerStackIndex()));
+        return out;
+    }
+    void expectSameFrames(TpFlipbookDocument& want, TpFlipbookDocument& got) {
+        const auto a = framesOf(want), b = framesOf(got);
+        ASSERT_EQ(b.size(), a.size());
+        for (size_t k = 0; k < a.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "frame " << a[k].first);
+            EXPECT_EQ(b[k].first, a[k].first);
+            expectSame(a[k].second, b[k].second);
+        }
+    }
+    TpFlipbookDocument* restoreBook() {
+        TpFlipbookDocument* restored = makeBook(0, 0, 0, 0, true);
+        return restored;
+    }
+    std::string frameFolderOf(const AnimFrame* frame) const {
+        return folder.file("Autosave/" + std::to_string(frame->GetSerial()));
+    }
+
+    std::vector<std::unique_ptr<TpFlipbookDocument>> books;
+    TpFlipbookDocument* book = nullptr;
+};
+
+TEST_F(FlipbookAutoSave, EveryFrameComesBackWithItsNumberLayersAndTheFlipbooksSettings) {
+    addPaint(book->backgroundFrameLayerStack(), "paper", 0, 0, 64, 48, 3);
+    book->setBackgroundColor(PaintColor{0.8f, 0.6f, 0.2f, 1.0f}, true);
+    drawKeyframe(*book, 1, 5);
+    drawKeyframe(*book, 4, 7);
+    const int64_t second = drawKeyframe(*book, 9, 11);
+    const int32_t ninth = book->layerStackOfFrame(9);
+    pm.SetLayerOpacity(0.25f, indexOf(ninth, second), ninth);
+    pm.SetLayerName(text("Second ink"), indexOf(ninth, second), ninth);
+    ASSERT_TRUE(saveBook(*book));
+
+    // The folder: the document index lists the background first, then the keyframes, each in its folder.
+    DocumentInfo info;
+    ASSERT_TRUE(TpAutoSaveIO::readDocumentInfo(info));
+    EXPECT_EQ(info.type, 1);
+    ASSERT_TRUE(info.hasAnimation);
+    EXPECT_EQ(info.animation.width, 64);
+    EXPECT_EQ(info.animation.height, 48);
+    EXPECT_EQ(info.animation.framesPerSecond, 12);
+    EXPECT_EQ(info.animation.frameCount, 30);
+    AnimFrameList& frames = book->frameList();
+    ASSERT_EQ(frames.FrameCount(), 3);
+    const std::vector<int32_t> ids{frames.BackgroundFrame()->GetSerial(), frames.FrameAt(0)->GetSerial(),
+                                   frames.FrameAt(1)->GetSerial(), frames.FrameAt(2)->GetSerial()};
+    EXPECT_EQ(info.frameIds, ids);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(frameFolderOf(frames.FrameAt(i)) + "/index")).isFile()) << i;
+
+    TpFlipbookDocument* restored = restoreBook();
+    EXPECT_EQ(restored->getFrameCount(), 30);
+    EXPECT_EQ(restored->getFrameRate(), 12);
+    int32_t width = 0, height = 0;
+    restored->canvasSize(width, height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    EXPECT_TRUE(restored->isKeyframe(4));
+    EXPECT_FALSE(restored->isKeyframe(5));
+    EXPECT_EQ(restored->backgroundColor().toRGBA8(), book->backgroundColor().toRGBA8());
+    EXPECT_EQ(restored->isBackgroundVisible(), book->isBackgroundVisible());
+    expectSameFrames(*book, *restored);
+}
+
+TEST_F(FlipbookAutoSave, AChangeInOneFrameRewritesOnlyThatFrameAndRemovedFramesGo) {
+    drawKeyframe(*book, 1, 5);
+    drawKeyframe(*book, 3, 6);
+    const int64_t late = drawKeyframe(*book, 8, 7);
+    ASSERT_TRUE(saveBook(*book));
+    AnimFrameList& frames = book->frameList();
+    const std::string firstFolder = frameFolderOf(frames.FrameAt(0));
+    const std::string lastFolder = frameFolderOf(frames.FrameAt(2));
+    const std::string firstFile = firstFolder + "/" + autoSaveIdText(pm.GetLayerUUID(
+        pm.GetLayerHandle(pm.GetCurrentLayerIndex(frames.FrameAt(0)->GetLayerStackIndex()),
+                          frames.FrameAt(0)->GetLayerStackIndex(), true), frames.FrameAt(0)->GetLayerStackIndex())).c_str();
+    const ino_t untouched = inodeOf(firstFile);
+    ASSERT_NE(untouched, 0u);
+
+    const int32_t eighth = book->layerStackOfFrame(8);
+    pm.SetLayerOpacity(0.5f, indexOf(eighth, late), eighth);
+    ASSERT_TRUE(saveBook(*book));
+    EXPECT_EQ(inodeOf(firstFile), untouched);  // carried over from the previous save
+
+    // A keyframe taken away: nothing else changed, the save still runs and the frame's folder goes.
+    ASSERT_TRUE(book->deleteKeyframe(8));
+    ASSERT_TRUE(saveBook(*book));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(lastFolder)));
+    TpFlipbookDocument* restored = restoreBook();
+    EXPECT_FALSE(restored->isKeyframe(8));
+    expectSameFrames(*book, *restored);
+}
+
+TEST_F(FlipbookAutoSave, AFrameThatCannotBeReadIsLeftOutAndTheRestComesBack) {
+    drawKeyframe(*book, 1, 5);
+    drawKeyframe(*book, 2, 6);
+    drawKeyframe(*book, 5, 7);
+    ASSERT_TRUE(saveBook(*book));
+    AnimFrameList& frames = book->frameList();
+    // The middle frame's index is damaged; a still document cannot take a flipbook's folder either.
+    writeBytes(frameFolderOf(frames.FrameAt(1)) + "/index", "<content version=\"1\"><frame");
+    TpAutoSaveIO still(target, omString::IString());
+    EXPECT_EQ(still.restore()[0], 0);
+    TpFlipbookDocument* restored = restoreBook();
+    EXPECT_TRUE(restored->isKeyframe(1));
+    EXPECT_FALSE(restored->isKeyframe(2));
+    EXPECT_TRUE(restored->isKeyframe(5));
+    ASSERT_EQ(restored->frameList().FrameCount(), 2);
+    expectSame(describe(*access, frames.FrameAt(2)->GetLayerStackIndex()),
+               describe(*access, restored->frameList().FrameAt(1)->GetLayerStackIndex()));
 }
 
 }  // namespace

@@ -223,6 +223,30 @@ TEST_F(FactoryLibrary, EveryMediaTypeWithAParameterSetIsUsed) {
     EXPECT_GE(source().sets.size(), 8u);
 }
 
+// A dab is round unless the record flattens it or its medium's size table does (pencils above size 2.3
+// and markers to 0.66 and 0.6, chisel tips above size 2 to 0.09 .. 0.16); a new preset's 0.01 would paint
+// one-pixel lines.
+TEST_F(FactoryLibrary, EveryBrushNotFlattenedOnPurposeHasARoundDab) {
+    const std::set<std::string> flatteningMedia = {"pencil", "marker", "chiselTip"};
+    int round = 0;
+    for (const FactoryBrushRecord* record : records()) {
+        SCOPED_TRACE(record->id);
+        om::RefPtr<BrushPreset> brush = library->findBrush(wide(record->id));
+        ASSERT_TRUE(brush);
+        const auto field = std::find_if(record->fields.begin(), record->fields.end(),
+                                        [](const auto& f) { return f.first == "squish"; });
+        if (field != record->fields.end()) {
+            EXPECT_FLOAT_EQ(brush->getSquish(), float(field->second));
+        } else if (flatteningMedia.count(record->media) != 0) {
+            EXPECT_GT(brush->getSquish(), 0.05f);
+        } else {
+            EXPECT_EQ(brush->getSquish(), 1.0f) << record->media;
+            ++round;
+        }
+    }
+    EXPECT_GE(round, 30) << "the erasers, airbrushes, brushes, glow and the rest";
+}
+
 // The stroke's band: the path's extent with the widest dab around it.
 struct Band {
     int left, top, right, bottom;

@@ -15,8 +15,8 @@ public:
         return keyCode == 32 ? omString::IString(u"Spacebar")
                              : omString::IString(std::string(1, char(keyCode)).c_str(), omString::kUTF8Encoding);
     }
-    const std::map<int32_t, std::vector<int32_t>>& customizedBindings() override { return bindings; }
-    std::map<int32_t, std::vector<int32_t>> bindings;
+    const std::map<int32_t, std::vector<int32_t>>& bindings() const override { return keys; }
+    std::map<int32_t, std::vector<int32_t>> keys;
 };
 
 FakeHotkeys* g_hotkeys = nullptr;
@@ -124,8 +124,8 @@ TEST_F(CommandItems, BrushItemsAndTheFallback) {
 
 TEST_F(CommandItems, HotkeysRenameTooltipsAndAnnounceOnlyAfterTheBuild) {
     FakeHotkeys hotkeys;
-    hotkeys.bindings[532] = {'U'};
-    hotkeys.bindings[542] = {};  // the user removed the shortcut
+    hotkeys.keys[532] = {'U'};
+    hotkeys.keys[542] = {};  // the user removed the shortcut
     useHotkeys(hotkeys);
     std::vector<uint32_t> announced;
     struct Listener {

@@ -9,19 +9,26 @@
 // without one: requests are dropped and nothing records or plays.
 
 #include <cstdint>
+#include <vector>
 
 #include "Base/PaintColor.h"
 #include "Base/String.h"
 
-// The flipbook export settings that an export command fills and the export action carries: frames
-// `firstFrame` to `lastFrame` (1-based, both included), the export kind (0 PNG images, 1 PSD images, 3
-// WMV, 4 MP4, 5 animated GIF, 6 the current frame as an image), the frame list's region (canvas width,
-// height, depth and channel count), the frame rate and the two flags of a fresh record.
-struct TpExportRequest {
-    int32_t firstFrame = 0;
-    int32_t lastFrame = 0;
-    int32_t exportKind = 0;
-    int32_t region[4] = {0, 0, 0, 0};
+// The flipbook export settings record that an export command fills, the export dialog edits and the
+// export action carries to the exporters: frames `fromFrame` to `toFrame` (1-based, both included), the
+// format (0 PNG images, 1 PSD images, 3 WMV, 4 MP4, 5 animated GIF, 6 the current frame as an image),
+// names for the written layers (left empty by the commands and the dialog), the frame size in pixels,
+// the canvas's depth and channel count (the commands pass 1 and 4, the dialog's record carries 0), the
+// frame rate and the two flags of a fresh record.
+struct FlipBookExportSettings {
+    int32_t fromFrame = 0;
+    int32_t toFrame = 0;
+    int32_t format = 0;
+    std::vector<omString::IString> names;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;
+    int32_t channels = 0;
     int32_t frameRate = 0;
     bool loop = true;
     bool includeBackground = true;
@@ -34,7 +41,7 @@ struct TpActionRequest {
     const char* typeName = "";
 
     // "FileNew" (isFlipbook, skipSavePrompt), "ImportImages" (asNewFlipbook), "OpenFile" (file,
-    // skipSavePrompt, openAsTemplate), "SaveFileAs" (saveAsCopy), "ExportFile" (exportRequest),
+    // skipSavePrompt, openAsTemplate), "SaveFileAs" (saveAsCopy), "ExportFile" (exportSettings),
     // "FileNext" and "FilePrev" (distance).
     bool isFlipbook = false;
     bool skipSavePrompt = false;
@@ -42,7 +49,7 @@ struct TpActionRequest {
     omString::IString file;
     bool openAsTemplate = false;
     bool saveAsCopy = false;
-    TpExportRequest exportRequest;
+    FlipBookExportSettings exportSettings;
     int32_t distance = 1;
 
     // "ImageColor" (type, parm1 to parm3, parm4), "FlipCanvas" (flipVertical, flipLayerOnly),

@@ -30,13 +30,15 @@ public:
     virtual bool isCustomColorsOpen() { return false; }
     // The auto-save restore manager has documents of an earlier run to restore.
     virtual bool hasRestorableDocuments() { return false; }
-    // Creates the pen-pressure dialog once and shows it.
-    virtual void showPenPressureDialog() {}
+    // Creates the Stylus Responsiveness window once and shows it.
+    virtual void showStylusResponsiveness() {}
+    // The debug menu's paint-core information window: made once, then shown and updated.
+    virtual void showDovezUdodInfo() {}
     // The brush editor's warning (reason 4: "Please quit the capture mode.").
     virtual void showCaptureModeMessage(int32_t reason) { (void)reason; }
     // The Qt window manager moves its visible windows inside the main window.
     virtual void keepWindowsInMainWindow() {}
-    // The pen-pressure controller follows the current brush.
+    // The Stylus Responsiveness window follows the current brush.
     virtual void refreshPenPressureForCurrentBrush() {}
 
     // The installed services, or the built-in ones.

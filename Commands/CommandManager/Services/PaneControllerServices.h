@@ -9,7 +9,7 @@
 
 #include "Base/PaintColor.h"
 
-struct TpExportRequest;
+struct FlipBookExportSettings;
 
 // The windows that commands show, hide and collect.
 enum class TpCommandWindow : int32_t {
@@ -51,7 +51,7 @@ public:
     virtual void runTimelineOperation(TpTimelineOperation operation) { (void)operation; }
     // The flipbook export controller edits the request in its dialog, run with the window controller;
     // true when the user pressed Export.
-    virtual bool runFlipbookExportDialog(TpExportRequest& request) { return (void)request, false; }
+    virtual bool runFlipbookExportDialog(FlipBookExportSettings& request) { return (void)request, false; }
 
     // The colour palette pane: in its opacity mode it takes the alpha as its opacity percentage and may
     // replace the colour.
@@ -69,10 +69,39 @@ public:
     static void install(TpPaneControllerServices* services) { s_installed = services; }
     static bool isInstalled() { return s_installed != nullptr; }
 
-private:
+protected:
     static TpPaneControllerServices& builtIn() {
         static TpPaneControllerServices services;
         return services;
     }
     static inline TpPaneControllerServices* s_installed = nullptr;
+};
+
+// A pane library's services in the chain the shell composes: every operation goes on to the services
+// installed before (the built-in ones when none were), and each library overrides only what it answers.
+class TpPaneControllerServicesLink : public TpPaneControllerServices {
+public:
+    explicit TpPaneControllerServicesLink(TpPaneControllerServices* previous = nullptr) : m_previous(previous) {}
+    void setPrevious(TpPaneControllerServices* previous) { m_previous = previous; }
+
+    bool isPaneVisible(TpCommandWindow window) override { return previous().isPaneVisible(window); }
+    void showPane(TpCommandWindow window) override { previous().showPane(window); }
+    void hidePane(TpCommandWindow window) override { previous().hidePane(window); }
+    void collectWindow(TpCommandWindow window) override { previous().collectWindow(window); }
+    void runTimelineOperation(TpTimelineOperation operation) override { previous().runTimelineOperation(operation); }
+    bool runFlipbookExportDialog(FlipBookExportSettings& request) override {
+        return previous().runFlipbookExportDialog(request);
+    }
+    void adaptCommandColor(PaintColor& color) override { previous().adaptCommandColor(color); }
+    void toggleTransparentColor() override { previous().toggleTransparentColor(); }
+    void setColorEditorMode(int32_t mode) override { previous().setColorEditorMode(mode); }
+    void selectTool(int32_t toolId, bool flag) override { previous().selectTool(toolId, flag); }
+
+protected:
+    TpPaneControllerServices& previous() {
+        return m_previous != nullptr && m_previous != this ? *m_previous : builtIn();
+    }
+
+private:
+    TpPaneControllerServices* m_previous;
 };

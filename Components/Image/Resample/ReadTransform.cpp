@@ -67,8 +67,9 @@ bool ilResampleTable::build(int32_t start, int32_t end, int32_t low, int32_t hig
     if (entries == nullptr)
         return true;
     const int64_t f = first, l = last;
-    const bool interpolate = !((scale > 1 && minifyFilterCopy == 0) || (scale < 1 && magnifyFilterCopy == 0));
-    const double upper = interpolate ? high - 2 : high - 1;
+    // Positions reach the last pixel's centre, as they reach the first one's at the left: the samplers
+    // clamp their taps into the image, so no filter needs a column to spare.
+    const double upper = high - 1;
     const double step = 1.0 / scale;
     double position = first / double{scale} - 0.5;
     for (int64_t k = 0; k <= l - f; ++k, position += step) {
@@ -305,21 +306,19 @@ enum Filter { Nearest, Bilinear, Bicubic };
 
 // ---- axis-aligned samplers ------------------------------------------------------------------------------
 
-// 16.16 stepping without tables. Positions are clamped into the image; the four-channel nearest sampler
-// rounds them and repeats its last sample past the last column.
+// 16.16 stepping without tables. Positions are clamped into the image (the four-channel nearest sampler
+// rounds them first), so pixels past the last column take the last column.
 void steppingNearest(const Source& s, const Dest& d, const Span& span, int64_t start[2], int64_t step[2]) {
     const int64_t maxX = int64_t{s.width - 1} << 16, maxY = int64_t{s.height - 1} << 16;
     const bool four = s.channels == 4;
     const int64_t x0 = std::clamp<int64_t>(start[0] + (four ? 0x8000 : 0), 0, maxX);
     const int64_t y0 = std::clamp<int64_t>(start[1] + (four ? 0x8000 : 0), 0, maxY);
-    const int64_t lastIndex = step[0] > 0 ? (maxX - x0) / step[0] : 0;
-    const int64_t lastColumn = (x0 + lastIndex * step[0]) >> 16;
     // The columns are the same on every row.
     std::vector<int64_t> columns;
     columns.reserve(static_cast<size_t>(span.endX - span.beginX));
     for (int64_t i = span.beginX; i < span.endX; ++i) {
         const int64_t pos = x0 + i * step[0];
-        columns.push_back(pos <= maxX ? pos >> 16 : four ? lastColumn : s.width - 1);
+        columns.push_back(pos <= maxX ? pos >> 16 : s.width - 1);
     }
     for (int64_t j = span.beginY; j < span.endY; ++j) {
         const int64_t row = std::min(y0 + j * step[1], maxY) >> 16;

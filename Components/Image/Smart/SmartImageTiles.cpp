@@ -229,7 +229,16 @@ int32_t ilSmartImage::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, i
     // image's orientation, never the caller's.
     ilPixelLayout storage;
     const ilPixelLayout* theirs = otherLayout(other, layout, storage);
-    const int32_t dx = ox - x, dy = oy - y;
+    // The other image's frame relative to this one, in 64 bits: every box this image can hold lies within
+    // the addressable square (plus a page), so an offset that would carry such a box beyond 32-bit
+    // coordinates is refused, as memory images refuse it.
+    const int64_t reach = int64_t{kAddressLimit} + 128;
+    const int64_t farX = int64_t{ox} - x, farY = int64_t{oy} - y;
+    if (farX - reach < INT32_MIN || farX + reach > INT32_MAX || farY - reach < INT32_MIN ||
+        farY + reach > INT32_MAX) {
+        return ilStatusBadInput;
+    }
+    const auto dx = static_cast<int32_t>(farX), dy = static_cast<int32_t>(farY);
     ilTile box{x, y, z, nx, ny, nz};
     int32_t result = 0;
     if (direction != 0) {

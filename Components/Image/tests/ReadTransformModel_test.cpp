@@ -87,14 +87,10 @@ void axisAligned(const ilKVMemoryImg& img, Filter filter, float x, float y, floa
         const int64_t x0 = std::clamp<int64_t>(startX + half, 0, maxX), y0 = std::clamp<int64_t>(startY + half, 0, maxY);
         for (int64_t j = 0; j < rows; ++j) {
             const int64_t rowPos = std::min(y0 + j * stepY, maxY), row = rowPos >> 16;
-            int64_t lastCol = x0 >> 16;
             for (int64_t i = 0; i < cols; ++i) {
                 const int64_t pos = x0 + i * stepX;
-                if (pos <= maxX)
-                    lastCol = pos >> 16;
                 if (filter == Nearest) {
-                    // Four channels repeat the last sample past the last column; one channel clamps.
-                    const int64_t col = m.c == 4 ? lastCol : std::min(pos, maxX) >> 16;
+                    const int64_t col = std::min(pos, maxX) >> 16;
                     out.put(destX + i, destY + j, [&](int k) { return m.at(col, row, k); });
                     continue;
                 }

@@ -47,12 +47,39 @@ TEST(ReadTransform, TableEntriesInFixedPoint) {
     ASSERT_TRUE(table.build(0, 4, 0, 4));
     EXPECT_EQ(table.first, 0);
     EXPECT_EQ(table.last, 8);
-    const std::vector<int32_t> expected = {0, 0, 128, 256, 384, 512, 512, 512, 512};
+    // Both ends clamp alike: the positions reach the first and the last pixel's centre, whatever the filter.
+    const std::vector<int32_t> expected = {0, 0, 128, 256, 384, 512, 640, 768, 768};
     EXPECT_EQ(std::vector<int32_t>(table.entries, table.entries + 9), expected);
-    // A nearest magnifier may reach the last pixel.
     table.minifyFilterCopy = 0;
     ASSERT_TRUE(table.build(0, 4, 0, 4));
-    EXPECT_EQ(table.entries[8], 768);
+    EXPECT_EQ(std::vector<int32_t>(table.entries, table.entries + 9), expected);
+}
+
+// The edges of a resampled read mirror each other: a B-spline enlargement ends on the last column as it
+// starts on the first, and a four-channel nearest reduction takes the last column, not a repeat.
+TEST(ReadTransform, TheLastColumnIsSampledAsTheFirstIs) {
+    const auto ramp = [](int32_t x, int32_t, int32_t) { return static_cast<uint8_t>(x * 60); };
+    auto one = sampled::image(5, 1, 1, ramp);
+    setFilters(one.get(), 2);
+    ilImage::setReadScale(one.get(), 4, 1);
+    Pixels wide(20, 0);
+    ASSERT_EQ(one->readResampled(0, 0, 5, 1, wide.data(), 0, 0, 20, 1), 0);
+    auto mirrored = sampled::image(5, 1, 1, [&](int32_t x, int32_t y, int32_t c) { return ramp(4 - x, y, c); });
+    setFilters(mirrored.get(), 2);
+    ilImage::setReadScale(mirrored.get(), 4, 1);
+    Pixels back(20, 0);
+    ASSERT_EQ(mirrored->readResampled(0, 0, 5, 1, back.data(), 0, 0, 20, 1), 0);
+    // Within one level: the tables put pixel centres at i / 4 - 0.5, a quarter step off the mirror.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NEAR(wide[i], back[19 - i], 16) << i;
+    EXPECT_GT(wide[19], 220);
+
+    auto four = sampled::image(5, 1, 4, [](int32_t x, int32_t, int32_t c) { return static_cast<uint8_t>(x * 50 + c); });
+    setFilters(four.get(), 0);
+    ilImage::setReadScale(four.get(), 0.5f, 1);
+    Pixels small(3 * 4, 0);
+    ASSERT_EQ(four->readResampled(0, 0, 5, 1, small.data(), 0, 0, 3, 1), 0);
+    EXPECT_EQ(small, (Pixels{0, 1, 2, 3, 100, 101, 102, 103, 200, 201, 202, 203}));
 }
 
 TEST(ReadTransform, VectorBilinearEqualsTheScalarBlendsBitForBit) {

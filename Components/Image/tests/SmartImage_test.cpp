@@ -172,6 +172,36 @@ TEST_F(SmartImage, NothingBeyondTheAddressableSquareChangesTheImage) {
     EXPECT_EQ(pixel(edge.get(), 102399, 29), painted);
 }
 
+// The other image's frame is taken in 64 bits: an offset that would carry a box of this image beyond
+// 32-bit coordinates is refused in both directions, and neither image changes.
+TEST_F(SmartImage, CopiesWithOffsetsBeyond32BitsAreRefused) {
+    const ilPixel clear = rgba(0, 0, 0, 0);
+    const uint8_t opaque[4] = {9, 8, 7, 255};
+    const uint32_t painted = 0xff070809u;
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(clear));
+    om::RefPtr<ilSmartImage> other(new ilSmartImage(clear));
+    ASSERT_EQ(image->fillTile(0, 0, 0, 300, 300, 1, opaque, nullptr, nullptr), 0);
+    const struct {
+        int32_t x, ox;
+    } cases[] = {{-1000, 2147483000}, {1000, -2147483000}, {-2147483000, 1000}, {2147400000, -100}};
+    for (const auto& c : cases) {
+        for (int32_t direction : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.x << " to " << c.ox << " direction " << direction);
+            EXPECT_EQ(image->copyTile(c.x, 0, 0, 400, 400, 1, other.get(), c.ox, 0, 0, nullptr, direction),
+                      ilStatusBadInput);
+            EXPECT_EQ(image->copyTile(0, c.x, 0, 400, 400, 1, other.get(), 0, c.ox, 0, nullptr, direction),
+                      ilStatusBadInput);
+        }
+    }
+    ilTile b;
+    EXPECT_TRUE(sameBox(image->getDataBounds(b), {0, 0, 0, 300, 300, 1}));
+    EXPECT_EQ(pixel(image.get(), 299, 299), painted);
+    EXPECT_TRUE(other->getDataBounds(b).isEmpty());
+
+    // An offset just inside the limit still copies.
+    EXPECT_EQ(image->copyTile(0, 0, 0, 2, 2, 1, other.get(), 2147000000, 0, 0, nullptr, 0), 0);
+}
+
 // A copy that has read no page yet still shows its source as it was at the copy, whichever way the
 // source is changed afterwards, and takes no page before it needs one.
 TEST_F(SmartImage, UnreadCopiesKeepTheSourceAsItWasAtTheCopy) {

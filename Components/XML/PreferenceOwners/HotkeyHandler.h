@@ -33,9 +33,9 @@ public:
         return omString::IString();
     }
 
-    // The bindings the user customised: command id to its key codes, in command order (the built-in
-    // defaults live apart).
-    virtual const std::map<int32_t, std::vector<int32_t>>& customizedBindings() {
+    // The handler's one map of bindings: every command id with its key codes, in command order (the
+    // defaults copied in, the user's keys laid over them).
+    virtual const std::map<int32_t, std::vector<int32_t>>& bindings() const {
         static const std::map<int32_t, std::vector<int32_t>> none;
         return none;
     }

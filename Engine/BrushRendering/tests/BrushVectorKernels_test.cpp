@@ -55,16 +55,14 @@ TEST(BrushVectorKernels, VectorEntriesOfEachMode) {
 // ---- 32-bit modes ---------------------------------------------------------------------------------------
 
 // The units by which each mode's vector kernels may differ from its plain ones (−1: no vector form).
-// GlowBrush divides by the covered source rounded to 8 bits. The unmasked layer-mask kernels of the plain
-// set are integer, bg + floor((d − bg) × s_A / 256), their vector forms round bg + (d − bg) × s_A / 255
-// to nearest: toward a lighter destination both the divisor and the floor pull the plain result down,
-// by up to two units.
+// GlowBrush divides by the covered source rounded to 8 bits. The layer-mask kernels of both sets round
+// bg + (d − bg) × s_A / 255 to nearest in float, so they agree exactly.
 struct Tolerance32 {
     int mode;
     int unmasked;
     int masked;
 };
-const Tolerance32 kModes32[] = {{28, -1, 2}, {33, 0, 0}, {34, 2, 0}, {35, 2, 0}, {100, -1, 0}};
+const Tolerance32 kModes32[] = {{28, -1, 2}, {33, 0, 0}, {34, 0, 0}, {35, 0, 0}, {100, -1, 0}};
 
 TEST(BrushVectorKernels, VectorKernelsStayNearThePlainOnesOnEveryRowSplit) {
     ASSERT_TRUE(npc::cpu_features().sse2);

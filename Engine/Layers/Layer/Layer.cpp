@@ -73,6 +73,9 @@ Layer::Layer(const Layer& source) : Layer(Empty{}) {
     CopyFrom(source);
     changeCount = 0;
     modified = source.modified;
+    // The same layer (same identifier), so the same file in the auto-save folder: a copy is changed for
+    // the next auto-save only when its source is.
+    autoSaveDirty = source.autoSaveDirty;
 }
 
 Layer::~Layer() {

@@ -162,6 +162,9 @@ public:
     // settled just before the link (the structure count beforeLink) and nothing changed after it
     // (afterLink); false, nothing done, otherwise.
     bool SettleFlagsOfAddedTopLayer(Layer* layer, uint64_t beforeLink, uint64_t afterLink);
+    // Every layer, group members included, counts as changed for the next auto-save: the stack's layer
+    // objects came back from an undo record and may differ from what the auto-save folder holds.
+    void MarkAllLayersForAutoSave();
     bool CanBeClippingMask(const Layer* layer) const;
     void SetLayerClippingMask(Layer* layer, bool on, bool quiet);
     void ValidateClippingMasks();

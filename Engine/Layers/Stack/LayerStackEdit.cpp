@@ -73,11 +73,9 @@ void giveOwnIdentity(Layer* copy) {
 }
 
 // The word UpdateLayerFlags gives a layer that is not the lock anchor, with an anchor below it or none.
-uint32_t settledFlags(uint32_t flags, bool aboveAnchor) {
-    uint32_t word = flags & ~(LayerFlags::kAboveAnchor | LayerFlags::kBelowAnchor);
-    if (aboveAnchor) {
-        word |= LayerFlags::kAboveAnchor;
-    }
+// The text and ordinary bits, which hold for every layer, group members too, so that a text layer inside
+// a group is no ordinary layer either.
+uint32_t kindBits(uint32_t word) {
     if ((word & LayerFlags::kText) != 0) {
         return (word | LayerFlags::kText) & ~LayerFlags::kOrdinary;
     }
@@ -85,6 +83,28 @@ uint32_t settledFlags(uint32_t flags, bool aboveAnchor) {
         return 0x40;
     }
     return word | LayerFlags::kOrdinary;
+}
+
+// A top-level layer's word other than the anchor's own.
+uint32_t settledFlags(uint32_t flags, bool aboveAnchor) {
+    uint32_t word = flags & ~(LayerFlags::kAboveAnchor | LayerFlags::kBelowAnchor);
+    if (aboveAnchor) {
+        word |= LayerFlags::kAboveAnchor;
+    }
+    return kindBits(word);
+}
+
+// Every layer inside the groups of the list that starts at first, depth first.
+template <class F>
+void forEachGroupMember(Layer* first, const F& visit) {
+    for (Layer* layer = first; layer != nullptr; layer = layer->next.get()) {
+        if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
+            for (Layer* child = group->firstChild.get(); child != nullptr; child = child->next.get()) {
+                visit(child);
+            }
+            forEachGroupMember(group->firstChild.get(), visit);
+        }
+    }
 }
 
 }  // namespace
@@ -815,11 +835,14 @@ bool LayerStack::SettleFlagsOfAddedTopLayer(Layer* layer, uint64_t beforeLink, u
         return false;  // the new layer becomes the anchor: every layer below it changes
     }
     layer->flags = settledFlags(layer->flags, flagsAnchor != nullptr);
+    // The layer is the last of the top level, so this visits only its own members, if it is a group.
+    forEachGroupMember(layer, [](Layer* member) { member->flags = kindBits(member->flags); });
     flagsSettledAt = afterLink;
     return true;
 }
 
 void LayerStack::UpdateLayerFlags() {
+    // The anchor is sought among the top-level layers.
     Layer* anchor = nullptr;
     for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
         if (anchor == nullptr && (layer->flags & LayerFlags::kLockAnchor) != 0) {
@@ -835,8 +858,16 @@ void LayerStack::UpdateLayerFlags() {
             layer->flags |= LayerFlags::kBelowAnchor;
         }
     }
+    forEachGroupMember(firstLayer.get(), [](Layer* member) { member->flags = kindBits(member->flags); });
     flagsSettledAt = layerlinks::count();
     flagsAnchor = anchor;
+}
+
+void LayerStack::MarkAllLayersForAutoSave() {
+    for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+        layer->autoSaveDirty = true;
+    }
+    forEachGroupMember(firstLayer.get(), [](Layer* member) { member->autoSaveDirty = true; });
 }
 
 bool LayerStack::CanBeClippingMask(const Layer* layer) const {

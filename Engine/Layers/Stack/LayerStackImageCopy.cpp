@@ -184,6 +184,11 @@ void LayerStack::ReplaceLayerImage(ilImage* image, int64_t handle, bool redraw, 
     if (previous > 0) {
         SetCurrentLayer(previous, selectionLayer.get() != currentLayer.get(), false, true);
     }
+    // The selection's tint is part of the composite kept above the current layer: a new selection image
+    // (a moved selection) is shown only once that composite is made again.
+    if (layer == selectionLayer.get() && layer != currentLayer.get()) {
+        RebuildAboveComposite();
+    }
     InvalidateRect(canvasRect);
     if (redraw) {
         RefreshScreen();

@@ -194,6 +194,18 @@ TEST_F(LayerStackListTest, FlagPassAroundTheProtectedLayer) {
     EXPECT_EQ(second->flags & 0x1F, 0x02u);
     EXPECT_EQ(stack.LayerAt(3, false)->flags & 0x1F, 0x09u);
     EXPECT_EQ(stack.LayerAt(4, false)->flags & 0x1F, 0x09u);
+
+    // A text layer is no ordinary layer inside a group either, and a plain member is one.
+    const int64_t g = stack.AddLayerGroup(text("G"), 0, -2, true);
+    addPaint(stack, 0, g);
+    Layer* text = stack.currentLayer.get();
+    addPaint(stack, -2, g);
+    Layer* plain = stack.currentLayer.get();
+    text->flags = 0xA1 | LayerFlags::kText;
+    plain->flags = 0xA0;
+    stack.UpdateLayerFlags();
+    EXPECT_EQ(text->flags & 0x07, 0x04u);
+    EXPECT_EQ(plain->flags & 0x07, 0x01u);
 }
 
 TEST_F(LayerStackListTest, DuplicateKeepsTheSourceAndNamesTheCopy) {

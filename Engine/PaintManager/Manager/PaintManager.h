@@ -299,6 +299,7 @@ public:
     void ResetPathSmoother();
     int32_t SmoothPathPoint(const float point[2], std::vector<float>& out);
     bool SetUndoSuspended(bool suspended);
+    bool IsUndoSuspended() const { return undoSuspended; }
     bool IsUndoEnabled() const;
     void FlushStampRenderer();
     static float LerpClamped(float t, float a, float b);

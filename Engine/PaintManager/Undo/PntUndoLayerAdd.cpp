@@ -77,6 +77,8 @@ void PntUndoLayerAdd::Redo(bool* refresh) {
         stack.RebuildAboveComposite();
         stack.CompositeDirtyRegion();
         stack.ResetActiveRegion();
+        // Back in the stack after an auto-save that no longer listed it, which may have dropped its file.
+        added->autoSaveDirty = true;
     }
     paintManager->ReplaceLayerStack(&stack, stackIndex);
     *refresh = true;

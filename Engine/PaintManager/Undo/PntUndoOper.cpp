@@ -182,6 +182,8 @@ void PntUndoLayerStack::Undo(bool* refresh) {
     }
     if (before != nullptr) {
         paintManager->ReplaceLayerStack(before, stackIndex);
+        // Its layers are as they were before the edit, not as the auto-saves since then wrote them.
+        before->MarkAllLayersForAutoSave();
     }
     *refresh = true;
     undone = true;
@@ -195,6 +197,7 @@ void PntUndoLayerStack::Redo(bool* refresh) {
         paintManager->DeleteLayerStackQuietly(stackIndex);
     } else {
         paintManager->ReplaceLayerStack(redoStack.get(), stackIndex);
+        redoStack->MarkAllLayersForAutoSave();
     }
     *refresh = true;
     undone = false;

@@ -165,7 +165,7 @@ TEST_F(Edits2, AddLayerAtPlacesLayersAndTextLayers) {
     const int64_t textLayer = pm.AddTextLayer(nullptr, 5.0f, 7.0f);
     ASSERT_NE(textLayer, -1);
     LayerStack* now = pm.GetLayerStack(slot);
-    EXPECT_EQ(pm.GetLayerFlags(textLayer, slot), 165u);
+    EXPECT_EQ(pm.GetLayerFlags(textLayer, slot), 164u);  // inside the group, and no ordinary layer
     Layer* t = now->FindLayerByHandle(textLayer);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetPositionX(), 5);

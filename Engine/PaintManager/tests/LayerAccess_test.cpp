@@ -13,6 +13,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManagerTestHost.h"
+#include "PaintManager/PntUndoDatabase.h"
 
 namespace {
 
@@ -329,6 +330,32 @@ TEST_F(LayerAccessTest, EveryChangeOfALayerMarksItForTheAutoSave) {
             EXPECT_FALSE(pm.IsLayerAutoSaveDirty(A->handle, slot));
         }
     }
+}
+
+// A removal recorded for undo works on a copy of the stack: the layers that stay are the same layers, so
+// the next auto-save writes none of them again (only the layer that becomes current, as after every edit,
+// here the group below). Undoing it brings back layer objects that the auto-saves
+// since then did not see, and every one of them is written again.
+TEST_F(LayerAccessTest, ARecordedRemovalMarksNoOtherLayerAndItsUndoMarksThemAll) {
+    InstallPntUndoList(nullptr);
+    const bool wasSuspended = pm.SetUndoSuspended(false);
+    ASSERT_TRUE(pm.IsUndoEnabled());
+    for (Layer* layer : {L1, G, A, B, L2}) {
+        pm.SetLayerAutoSaveDirty(false, layer->handle, slot);
+    }
+    const size_t records = GetPntUndoDatabase()->GetEntries().size();
+    ASSERT_TRUE(pm.DeleteLayerList({pm.GetLayerIndex(L2->handle, slot, -1, true)}, slot, false, true));
+    ASSERT_EQ(GetPntUndoDatabase()->GetEntries().size(), records + 1);
+    ASSERT_EQ(pm.GetLayerCount(slot, true), 4);
+    EXPECT_FALSE(pm.IsLayerAutoSaveDirty(pm.GetLayerHandle(1, slot, true), slot)) << "L1";
+    bool refresh = false;
+    GetPntUndoDatabase()->GetEntries().back()->Undo(&refresh);
+    ASSERT_EQ(pm.GetLayerCount(slot, true), 5);
+    for (int32_t i = 1; i <= 5; ++i) {
+        EXPECT_TRUE(pm.IsLayerAutoSaveDirty(pm.GetLayerHandle(i, slot, true), slot)) << i;
+    }
+    pm.ClearUndo();
+    pm.SetUndoSuspended(wasSuspended);
 }
 
 }  // namespace

@@ -100,8 +100,10 @@ TEST_F(QSAnimArchive, ThirtyFramesComeBackLayerForLayer) {
 }
 
 // Random documents come back as they were saved: frames at random numbers, each with a few layers of
-// random boxes, opacity, visibility and blend mode, over a background of a random colour.
+// random boxes, opacity, visibility, blend mode, lock, colour label, clipping and kept transparency, some
+// of them in a group, over a background of a random colour.
 TEST_F(QSAnimArchive, RandomDocumentsComeBackAsTheyWere) {
+    int32_t grouped = 0;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
@@ -130,10 +132,50 @@ TEST_F(QSAnimArchive, RandomDocumentsComeBackAsTheyWere) {
                 const omPaintManagerAccess::Handle top = entries.back().handle;
                 access.SetLayerOpacity(stack, top, float(pick(1, 100)) / 100.0f);  // the format keeps three decimals
                 access.SetLayerVisible(stack, top, pick(0, 3) != 0);
-                static const int32_t kModes[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11};  // modes the format stores
-                access.SetLayerBlendMode(stack, top, kModes[pick(0, 10)]);
+                // The modes the layer pane offers.
+                static const int32_t kModes[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 21, 22, 23, 34, 35};
+                access.SetLayerBlendMode(stack, top, kModes[pick(0, 19)]);
+                access.SetLayerLocked(stack, top, pick(0, 3) == 0);
+                access.SetLayerColorLabel(stack, top, pick(0, 7));
+                access.SetLayerClippingMask(stack, top, pick(0, 3) == 0);
+                access.SetLayerPreserveTransparency(stack, top, pick(0, 3) == 0);
+                access.SetLayerName(stack, top, omString::IString(u"ink \u00e9") + omString::IString(u"#"));
+            }
+            if (pick(0, 1) == 1) {
+                // The frame's layers so far go into a group.
+                omLayerList entries;
+                access.iterateLayers(stack, entries);
+                std::vector<omPaintManagerAccess::Handle> members;
+                for (const omLayerEntry& entry : entries) {
+                    if (entry.handle != 0) {
+                        members.push_back(entry.handle);
+                    }
+                }
+                const omPaintManagerAccess::Handle group = access.AddLayerGroup(stack, omString::IString(u"folder"));
+                members.push_back(group);
+                std::vector<int32_t> parents(members.size(), int32_t(members.size()));
+                parents.back() = 0;
+                access.AssignLayerParents(stack, members, parents);
+                access.FinishLayers(stack);
             }
         }
+        // What the layer state leaves out: lock, label, clipping, kept transparency and the group.
+        auto tree = [&](int32_t stack) {
+            omLayerList entries;
+            access.iterateLayers(stack, entries);
+            std::vector<std::string> out;
+            for (const omLayerEntry& entry : entries) {
+                if (entry.handle == 0) {
+                    continue;
+                }
+                const omPaintManagerAccess::Handle h = entry.handle, parent = access.GetLayerParentGroup(stack, h);
+                out.push_back(std::to_string(access.IsLayerLocked(stack, h)) + std::to_string(access.GetLayerColorLabel(stack, h)) +
+                              std::to_string(access.IsLayerClippingMask(stack, h)) +
+                              std::to_string(access.GetLayerPreserveTransparency(stack, h)) + " in " +
+                              (parent != 0 ? access.GetLayerName(stack, parent).asUTF8() : std::string("-")));
+            }
+            return out;
+        };
         const std::string path = folder.file("random.qsan");
         ASSERT_TRUE(save(path, work));
         Target t = target();
@@ -147,6 +189,10 @@ TEST_F(QSAnimArchive, RandomDocumentsComeBackAsTheyWere) {
             const std::vector<LayerState> want = stackState(list->FrameAt(i)->GetLayerStackIndex());
             const std::vector<LayerState> got = stackState(t.list->FrameAt(i)->GetLayerStackIndex());
             ASSERT_EQ(got.size(), want.size()) << "frame " << i;
+            const std::vector<std::string> layers = tree(list->FrameAt(i)->GetLayerStackIndex());
+            EXPECT_EQ(tree(t.list->FrameAt(i)->GetLayerStackIndex()), layers) << "frame " << i;
+            grouped += int32_t(std::count_if(layers.begin(), layers.end(),
+                                             [](const std::string& l) { return l.find(" in folder") != std::string::npos; }));
             for (size_t k = 0; k < want.size(); ++k) {
                 EXPECT_EQ(got[k].visible, want[k].visible) << "frame " << i << " layer " << k;
                 EXPECT_EQ(got[k].opacity, want[k].opacity) << "frame " << i << " layer " << k;
@@ -158,6 +204,7 @@ TEST_F(QSAnimArchive, RandomDocumentsComeBackAsTheyWere) {
         t.list.reset();
         pm.DeleteLayerStack(t.stack);
     }
+    EXPECT_GT(grouped, 0) << "no document had a group";
 }
 
 TEST_F(QSAnimArchive, ManifestNamesMembersByPositionAndFramesByNumber) {

@@ -2,6 +2,8 @@
 // platform's codecs.
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <unistd.h>
 
 #include <cstdio>
@@ -233,6 +235,41 @@ TEST_F(ImageFileManager, FlatFormatsThroughTheCodecs) {
         EXPECT_FALSE(manager->gdiPlusPlugin()->writeImage(d, false, 0));
         EXPECT_NE(access((folder + "/x." + tag).c_str(), F_OK), 0);
     }
+}
+
+// The size of a flat picture is read from its header: a PNG that declares 10000 x 10000 pixels and holds
+// none has its size, though it cannot be decoded; one that declares more than a bitmap can hold has none.
+TEST_F(ImageFileManager, AFlatPicturesSizeComesFromItsHeaderAlone) {
+    const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                    0, 0, 0x27, 0x10, 0, 0, 0x27, 0x10, 8, 6, 0, 0, 0, 0xba, 0x4e, 0x62, 0x27,
+                                    0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e,
+                                    0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    const std::string path = folder + "/declared.png";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(header, 1, sizeof header, file);
+    std::fclose(file);
+    int32_t width = 0, height = 0;
+    EXPECT_TRUE(manager->imageSize(w(path), -1, width, height));
+    EXPECT_EQ(width, 10000);
+    EXPECT_EQ(height, 10000);
+    omImageFileDescriptor in;
+    in.fileName = w(path);
+    omImageFileInfo info;
+    EXPECT_TRUE(manager->readImageInfo(in, info));
+    EXPECT_EQ(info.height, 10000u);
+    EXPECT_FALSE(manager->readFlattened(in)) << "no pixels to decode";
+    // 10001 x 10000 is one column beyond the largest bitmap: no size.
+    unsigned char wider[sizeof header];
+    std::memcpy(wider, header, sizeof header);
+    wider[19] = 0x11;
+    const unsigned char crc[4] = {0x55, 0x8c, 0x09, 0x19};
+    std::memcpy(wider + 29, crc, 4);
+    file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(wider, 1, sizeof wider, file);
+    std::fclose(file);
+    EXPECT_FALSE(manager->imageSize(w(path), -1, width, height));
 }
 
 TEST_F(ImageFileManager, AFlatPictureBecomesTheOneLayer) {

@@ -58,7 +58,9 @@ void showTicks(QSlider* slider, const TrackbarState& state, DWORD style) {
         slider->setTickPosition(QSlider::NoTicks);
         return;
     }
-    slider->setTickPosition((style & TBS_TOP) != 0 ? QSlider::TicksAbove : QSlider::TicksBelow);
+    slider->setTickPosition((style & TBS_BOTH) != 0  ? QSlider::TicksBothSides
+                            : (style & TBS_TOP) != 0 ? QSlider::TicksAbove
+                                                     : QSlider::TicksBelow);
     // Qt draws evenly spaced ticks only: the spacing of the first two set, else none between the ends.
     const int span = std::max(1, slider->maximum() - slider->minimum());
     slider->setTickInterval(state.ticks.empty() ? span

@@ -395,6 +395,7 @@ inline constexpr UINT CBN_SELCHANGE = 1;
 // Trackbars: requests of WM_HSCROLL/WM_VSCROLL from a trackbar, its styles and messages.
 inline constexpr DWORD TBS_VERT = 0x0002;
 inline constexpr DWORD TBS_TOP = 0x0004;
+inline constexpr DWORD TBS_BOTH = 0x0008;
 inline constexpr DWORD TBS_NOTICKS = 0x0010;
 inline constexpr UINT TB_LINEUP = 0;
 inline constexpr UINT TB_LINEDOWN = 1;

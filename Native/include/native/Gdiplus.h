@@ -105,6 +105,11 @@ struct ImageCodecInfo {
 
 // The installed encoders, in a fixed order.
 Status GetImageEncoders(std::vector<ImageCodecInfo>* encoders);
+// The pixel size a picture file of a known format declares in its header, read without decoding the
+// picture; false when the file cannot be read, its format is unknown or GIF (whose header does not tell
+// the decoded size), its header gives no size, or the size is one no bitmap can have (kMaxBitmapSide,
+// kMaxBitmapArea).
+bool GetImageFileSize(const char16_t* fileName, UINT* width, UINT* height);
 
 struct Rect {
     int X = 0, Y = 0, Width = 0, Height = 0;

@@ -18,6 +18,11 @@ namespace native {
 // digits map to their Qt codes, which equal their virtual keys).
 UINT virtualKeyFromQtKey(int qtKey);
 int qtKeyFromVirtualKey(UINT virtualKey);
+// The Qt key a hotkey counts for a virtual key: that of qtKeyFromVirtualKey, except that each punctuation
+// key gives one fixed character of its engraving (';', '+', ',', '-', '.', '/', '`', '[', '\\', ']', '\'':
+// the "=/+" key is '+', so Ctrl with it is the zoom-in key Ctrl++), and a code between '0' and 'Z'
+// without an entry gives itself. 0 when the key has none.
+int hotkeyQtKeyFromVirtualKey(UINT virtualKey);
 // The virtual key of a Qt key event, independent of the shift state as the virtual keys are: Shift+1
 // is '1' (Qt reports '!'), the "=/+" key is VK_OEM_PLUS. On X11 from the event's key code through the
 // keyboard map at shift level 0; for events without one (offscreen, synthetic) from the Qt key with

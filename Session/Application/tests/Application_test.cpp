@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ApplicationTestSupport.h"
+#include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "XML/MessageDialogServices.h"
 #include "XML/PreferenceOwners/BrushManager.h"
@@ -73,6 +74,18 @@ TEST_F(ApplicationFixture, FailedControllerStartsNothingAndShutdownOnlyDeletes) 
                                                "window controller", "create windows", "controller deleted",
                                                "marking menus deleted"};
     EXPECT_EQ(log.entries, expected);
+}
+
+// The command manager's refusals while a texture is captured reach the step the brush editor installs.
+TEST_F(ApplicationFixture, TheCaptureModeMessageGoesToItsStep) {
+    TpApplication* app = TpApplication::instance();
+    TpApplicationServices::current().showCaptureModeMessage(4);
+    std::vector<int32_t> kinds;
+    TpApplication::steps().showCaptureModeMessage = [&](int32_t kind) { kinds.push_back(kind); };
+    TpApplicationServices::current().showCaptureModeMessage(4);
+    TpApplicationServices::current().showCaptureModeMessage(0);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{4, 0}));
+    app->shutdownApplication();
 }
 
 TEST_F(ApplicationFixture, MultiTouchStaysOffWhenDisabled) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include "Session/Documents/tests/DocumentFixture.h"
 
 #include "Session/Documents/FlipbookDocument.h"
@@ -61,10 +63,10 @@ protected:
                   int32_t last) {
         TpFileExportAction action;
         action.setFileToSave(omOS::Filename(wide(path)));
-        action.request.firstFrame = first;
-        action.request.lastFrame = last;
-        action.request.exportKind = kind;
-        action.request.frameRate = 12;
+        action.settings.fromFrame = first;
+        action.settings.toFrame = last;
+        action.settings.format = kind;
+        action.settings.frameRate = 12;
         return document.exportAnimation(action);
     }
 };
@@ -246,6 +248,18 @@ TEST_F(FlipbookDocumentTest, ASavedFlipbookReopensWithItsFrames) {
     EXPECT_FALSE(reopened.isKeyframe(4));
     reopened.goToFrame(7);
     EXPECT_EQ(difference(composite(reopened), seventh), 0);
+}
+
+// A flipbook whose save the archive refuses says why: here a frame that was left without any layer.
+TEST_F(FlipbookDocumentTest, AFailedSaveSaysWhy) {
+    TpFlipbookDocument& document = flipbook(48, 32, 20);
+    drawFrame(document, 1, 5);
+    drawFrame(document, 6, 9);
+    pm.RemoveAllLayers(document.layerStackOfFrame(6));
+    const std::string path = files.file("book.qsan");
+    EXPECT_FALSE(document.saveAs(wide(path)));
+    EXPECT_EQ(std::string(document.lastSaveProblem().asUTF8()), "The frame at 6 holds no layer.");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
 }
 
 }  // namespace

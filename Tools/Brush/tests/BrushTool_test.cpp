@@ -899,16 +899,24 @@ namespace {
 struct FakeEditor : TpBrushResizeEditor {
     FakeEditor() { install(this); }
     ~FakeEditor() override { install(nullptr); }
-    void beginEdit() override { log.push_back("begin:" + std::to_string(TpBrush::selectedCommand())); }
-    void endEdit() override { log.push_back("end"); }
-    int32_t parameterCount() const override { return 2; }
-    Parameter parameter(int32_t index) const override { return params[size_t(index)]; }
-    void setParameterValue(int32_t index, float value) override { params[size_t(index)].value = value; }
-    bool hasSlant() const override { return true; }
-    Parameter slant() const override { return angle; }
-    void setAngle(float degrees) override { angle.value = degrees; }
-    std::vector<Parameter> params = {{10.0f, 0.1f, 100.0f, 1.0f, u"Size"}, {0.5f, 0.0f, 1.0f, 0.01f, u"Opacity"}};
-    Parameter angle{0.0f, 0.0f, 360.0f, 1.0f, u"Angle"};
+    void beginSizeGesture() override { log.push_back("begin:" + std::to_string(TpBrush::selectedCommand())); }
+    void endSizeGesture() override { log.push_back("end"); }
+    int32_t rowCount() override { return 2; }
+    TpBrushParameterInfo rowInfo(int32_t index) override { return params[size_t(index)]; }
+    void setRowValue(int32_t index, float& value, bool) override { params[size_t(index)].value = value; }
+    bool rotationParameter(TpBrushParameterInfo& out) override {
+        out = angle;
+        return true;
+    }
+    void setRotation(float& value, bool) override { angle.value = value; }
+    static TpBrushParameterInfo row(float value, float minimum, float maximum, float step, const char16_t* label) {
+        TpBrushParameterInfo info;
+        info.value = value, info.minimum = minimum, info.maximum = maximum, info.step = step, info.label = label;
+        return info;
+    }
+    std::vector<TpBrushParameterInfo> params = {row(10.0f, 0.1f, 100.0f, 1.0f, u"Size"),
+                                                row(0.5f, 0.0f, 1.0f, 0.01f, u"Opacity")};
+    TpBrushParameterInfo angle = row(0.0f, 0.0f, 360.0f, 1.0f, u"Angle");
     std::vector<std::string> log;
 };
 
@@ -1096,7 +1104,7 @@ TEST_F(BrushResizeTest, ARecordedResizeReplaysTheSameBrushChanges) {
     resetActionRecorder();
     TpBrushResizePad& pad = TpBrushResizePad::instance();
     auto event = [](float x, float y) { return TpPenEvent(x, y, 1.0f, 0, 90, 0, 0, TpPenDevice::kPen, 1.0f); };
-    const std::vector<TpBrushResizeEditor::Parameter> original = editor.params;
+    const std::vector<TpBrushParameterInfo> original = editor.params;
 
     recorder.startRecording();
     ASSERT_TRUE(pad.penDown(event(92 + 46, 508 + 49)));
@@ -1107,7 +1115,7 @@ TEST_F(BrushResizeTest, ARecordedResizeReplaysTheSameBrushChanges) {
     pad.penMove(event(92 + 47, 508 + 49 + 30));
     pad.penUp(event(92 + 47, 508 + 49 + 30));
     recorder.stopRecording();
-    const std::vector<TpBrushResizeEditor::Parameter> live = editor.params;
+    const std::vector<TpBrushParameterInfo> live = editor.params;
     ASSERT_NE(live[0].value, original[0].value);
     ASSERT_NE(live[1].value, original[1].value);
     acttest::TempDir folder;

@@ -18,7 +18,7 @@ public:
         bool enabled = true;
         bool checked = false;
     };
-    struct Regulator : TpToolOptionRegulator {
+    struct Regulator : IToolOptionRegulator {
         void setRange(int32_t max, int32_t min) override { maximum = max, minimum = min; }
         void setValue(int32_t v) override { current = v; }
         int32_t value() const override { return current; }
@@ -72,7 +72,7 @@ public:
         item.button->checked = checked;
         return item.button.get();
     }
-    TpToolOptionRegulator* addRegulator(int32_t id, const char* name, const omString::IString& tooltip) override {
+    IToolOptionRegulator* addRegulator(int32_t id, const char* name, const omString::IString& tooltip) override {
         Item& item = add("regulator", id, tooltip, name);
         item.regulator = std::make_unique<Regulator>();
         return item.regulator.get();
@@ -87,7 +87,7 @@ public:
         shown = false;
     }
 
-    void setToolActive(int32_t toolId, bool active) override { paneState[toolId] = active; }
+    void toolStateChanged(int32_t toolId, bool active) override { paneState[toolId] = active; }
 
     // The kinds of the items in order, as one text: "toggle toggle | button".
     std::string layout() const {

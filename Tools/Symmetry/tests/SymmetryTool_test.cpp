@@ -74,7 +74,7 @@ struct FakeBrushes : TpBrushCommandSource {
     om::RefPtr<BrushPreset> preset;
 };
 
-struct RecordingHud : TpQHUDText {
+struct RecordingHud : TpHudReadout {
     RecordingHud() { install(this); }
     ~RecordingHud() override { install(nullptr); }
     void setHUDText(const omString::IString& t) override { text = t.asUTF8(); }

@@ -97,7 +97,7 @@ public:
     static bool hasModifiers(int key) { return (key & 0x1E000000) != 0; }
     static bool isAssignableKey(int key);
     static bool isKeyInputBlocked();
-    const TpHotkeyBindings& bindings() const { return m_bindings; }
+    const TpHotkeyBindings& bindings() const override { return m_bindings; }
 
     // ---- changes ---------------------------------------------------------------------------------
     // The command's main key; false for command ids below 1. Unless deferRebuild the key map follows.

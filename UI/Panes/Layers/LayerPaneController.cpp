@@ -21,7 +21,10 @@
 #include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/Undo/PntUndoOper.h"
+#include "Session/Application/Application.h"
 #include "Session/Application/ApplicationSeams.h"
+#include "Session/Documents/FlipbookDocument.h"
+#include "Canvas/MarkingMenus/CommandItems.h"
 #include "Platform/ResourceManager.h"
 #include "Toolkit/Panes/Pane.h"
 #include "Tools/Framework/PindleToolManager.h"
@@ -29,6 +32,8 @@
 #include "UI/Dialogs/Text/EditTextLayerController.h"
 #include "XML/MessageBox.h"
 #include "XML/WaitCursor.h"
+#include "UI/Panes/Layers/LayerPane.h"
+#include "UI/Panes/Layers/LayersLayout.h"
 
 namespace {
 
@@ -99,8 +104,26 @@ TpLayerPaneControllerImpl& TpLayerPaneControllerImpl::instance() {
         g_instance = new TpLayerPaneControllerImpl();
         TpLayerPaneController::install(g_instance);
         TpPaneMgr::instance().registerController(TpPaneMgr::kLayerPane, g_instance);
+        g_instance->connectProcessLists();
     }
     return *g_instance;
+}
+
+void TpLayerPaneControllerImpl::connectProcessLists() {
+    // The application's shutdown ends the controller; a second emission finds none.
+    if (TpApplication::exists()) {
+        omRTB::connect(TpApplication::instance()->shutdownCallbacks(), this, &TpLayerPaneControllerImpl::onShutdown,
+                       m_tracking);
+    }
+    omRTB::connect(commandItemChanged(), this, &TpLayerPaneControllerImpl::onShortcutChanged, m_tracking);
+}
+
+void TpLayerPaneControllerImpl::onShutdown() { shutdown(); }
+
+void TpLayerPaneControllerImpl::onShortcutChanged(uint32_t commandId) {
+    if (TpLayerPane* window = layerPaneWindow()) {
+        window->updateCommandTooltip(int32_t(commandId));
+    }
 }
 
 void TpLayerPaneControllerImpl::shutdown() {
@@ -113,8 +136,14 @@ void TpLayerPaneControllerImpl::shutdown() {
     if (TpPaneMgr::instance().controllerAt(TpPaneMgr::kLayerPane) == g_instance) {
         TpPaneMgr::instance().registerController(TpPaneMgr::kLayerPane, nullptr);
     }
-    delete g_instance;
+    // The pane outlives its controller until the tool windows close: it must not call the one gone.
+    if (TpPane* window = TpPaneMgr::instance().existingPane(TpPaneMgr::kLayerPane);
+        window != nullptr && window->controller() == g_instance) {
+        window->setController(nullptr);
+    }
+    TpLayerPaneControllerImpl* going = g_instance;
     g_instance = nullptr;
+    delete going;
 }
 
 TpLayerPaneControllerImpl::TpLayerPaneControllerImpl() : m_layerStack(pm().GetCurrentLayerStackIndex()) {
@@ -131,9 +160,25 @@ void TpLayerPaneControllerImpl::showPane() {
     TpPaneController::showPane();
     WaitCursorScope wait;
     refresh(false, true);
+    if (TpLayerPanePlacement::instance().setOpen) {
+        TpLayerPanePlacement::instance().setOpen(true);
+    }
 }
 
-void TpLayerPaneControllerImpl::hidePane() { TpPaneController::hidePane(); }
+void TpLayerPaneControllerImpl::hidePane() {
+    TpPaneController::hidePane();
+    if (TpLayerPanePlacement::instance().setOpen) {
+        TpLayerPanePlacement::instance().setOpen(false);
+    }
+}
+
+void TpLayerPaneControllerImpl::paneCloseRequested() { hidePane(); }
+
+void TpLayerPaneControllerImpl::paneMoved() {
+    if (TpLayerPane* window = layerPaneWindow()) {
+        window->paneMovedOrSized();
+    }
+}
 
 bool TpLayerPaneControllerImpl::isPaneVisible() { return TpPaneController::isPaneVisible(); }
 
@@ -151,14 +196,35 @@ void TpLayerPaneControllerImpl::connectToWindowController(TpMainWindowController
 }
 
 void TpLayerPaneControllerImpl::onDocumentOpened(TpPindleDocument* document) {
-    // The view has made the document's stack current by the time the document is announced.
+    // The previous document's lists went with it; a flipbook's are followed until the next document opens.
+    m_flipbookTracking.clear();
+    const bool wasFlipbook = m_flipbook;
     m_flipbook = document != nullptr && document->isAnimated();
+    if (auto* flipbook = dynamic_cast<TpFlipbookDocument*>(document)) {
+        omRTB::connect(flipbook->currentFrameChanged, this, &TpLayerPaneControllerImpl::onFlipbookFrameShown,
+                       m_flipbookTracking);
+        omRTB::connect(flipbook->currentLayerChanged, this, &TpLayerPaneControllerImpl::onFlipbookStackSwitched,
+                       m_flipbookTracking);
+        omRTB::connect(flipbook->framesChanged, this, &TpLayerPaneControllerImpl::onFlipbookFramesChanged,
+                       m_flipbookTracking);
+        omRTB::connect(flipbook->displayChanged, this, &TpLayerPaneControllerImpl::onFlipbookCurrentFrameChanged,
+                       m_flipbookTracking);
+        omRTB::connect(flipbook->backgroundEditingChanged, this, &TpLayerPaneControllerImpl::onFlipbookBackgroundMode,
+                       m_flipbookTracking);
+    }
+    // The footer differs between the two kinds of document.
+    if (TpLayerPane* window = layerPaneWindow(); window != nullptr && wasFlipbook != m_flipbook) {
+        window->layoutForFrame(window->pixelFrame());
+    }
     onDocumentOpened();
 }
 
 void TpLayerPaneControllerImpl::onDocumentClosing(TpPindleDocument* document) {
     (void)document;
     // The rows and the new-layer marks belong to the closing document; the next one rebuilds them.
+    if (TpLayerPane* window = layerPaneWindow()) {
+        window->clearLayersLayoutState();
+    }
     m_newLayerHandles.clear();
     m_layersChanged = true;
 }
@@ -167,9 +233,84 @@ void TpLayerPaneControllerImpl::onDocumentOpened() {
     m_layerStack = pm().GetCurrentLayerStackIndex();
     m_layersChanged = true;
     m_newLayerHandles.clear();
+    m_dragStartOpacities.clear();
     m_savedTool = -1;
+    endOpacityChange();
     resetNameCounters();
     refresh(true, true);
+}
+
+// ---- flipbook frames ----------------------------------------------------------------------------------
+
+namespace {
+
+TpFlipbookDocument* openFlipbook() {
+    const TpDocumentSlot* slot = currentDocumentSlot();
+    return slot != nullptr ? dynamic_cast<TpFlipbookDocument*>(slot->document) : nullptr;
+}
+
+// The stack of the frame shown at the number, the current frame's when no frame is there.
+int32_t stackShownAt(TpFlipbookDocument& flipbook, uint32_t frame) {
+    if (const AnimFrame* shown = flipbook.frameList().FindFrame(frame)) {
+        return shown->GetLayerStackIndex();
+    }
+    return flipbook.keyframeLayerStack();
+}
+
+}  // namespace
+
+void TpLayerPaneControllerImpl::followFlipbookStack(int32_t stackIndex, bool rebuild) {
+    if (stackIndex >= 0) {
+        m_layerStack = stackIndex;
+    }
+    endOpacityChange();
+    refresh(rebuild, true);
+}
+
+void TpLayerPaneControllerImpl::onFlipbookFrameShown(uint32_t frame) {
+    TpFlipbookDocument* flipbook = openFlipbook();
+    if (flipbook == nullptr) {
+        return;
+    }
+    resetNameCounters();
+    // While frames play or the timeline scrubs, the rows only redraw what they show.
+    if (flipbook->isPlaying() || flipbook->isTimelinePreviewing()) {
+        if (TpLayersLayout* rows = layersLayout()) {
+            rows->rebuildRows(true);
+        }
+        return;
+    }
+    followFlipbookStack(stackShownAt(*flipbook, frame), true);
+}
+
+void TpLayerPaneControllerImpl::onFlipbookFramesChanged(uint32_t frame, const std::vector<uint32_t>& frames) {
+    (void)frames;
+    onFlipbookFrameShown(frame);
+}
+
+void TpLayerPaneControllerImpl::onFlipbookStackSwitched(int32_t stackIndex, int32_t other) {
+    (void)other;
+    if (openFlipbook() != nullptr) {
+        followFlipbookStack(stackIndex, false);
+    }
+}
+
+void TpLayerPaneControllerImpl::onFlipbookCurrentFrameChanged(bool flag) {
+    (void)flag;
+    if (TpFlipbookDocument* flipbook = openFlipbook()) {
+        followFlipbookStack(stackShownAt(*flipbook, uint32_t(flipbook->getCurrentFrame())), true);
+    }
+}
+
+void TpLayerPaneControllerImpl::onFlipbookBackgroundMode(bool on) {
+    TpFlipbookDocument* flipbook = openFlipbook();
+    if (flipbook == nullptr) {
+        return;
+    }
+    (void)on;
+    resetNameCounters();
+    // The rows show the stack edited after the switch: the background's while it is edited, the frame's after.
+    followFlipbookStack(flipbook->layerStackIndex(), true);
 }
 
 int32_t TpLayerPaneControllerImpl::stack() const {
@@ -210,6 +351,18 @@ int32_t TpLayerPaneControllerImpl::groupCount() const {
 
 std::vector<int64_t> TpLayerPaneControllerImpl::getSelectedLayers() {
     // The pane's rows hold the selection; until they exist it is the current layer.
+    if (TpLayersLayout* rows = layersLayout(); rows != nullptr && !rows->rows().empty()) {
+        std::vector<int64_t> handles;
+        for (const int32_t index : rows->selectedLayers()) {
+            const int64_t handle = pm().GetLayerHandle(index, stack(), true);
+            if (handle != -1) {
+                handles.push_back(handle);
+            }
+        }
+        if (!handles.empty()) {
+            return handles;
+        }
+    }
     const int64_t handle = pm().GetLayerHandle(kCurrent, stack(), true);
     return handle != -1 ? std::vector<int64_t>{handle} : std::vector<int64_t>{};
 }
@@ -252,11 +405,13 @@ void TpLayerPaneControllerImpl::blockUpdates(bool block, bool refreshWhenFree) {
 bool TpLayerPaneControllerImpl::updatesSuppressed() { return !isPaneVisible() || m_updateBlocks != 0; }
 
 void TpLayerPaneControllerImpl::refresh(bool rebuild, bool redraw) {
-    (void)rebuild, (void)redraw;
     ++m_refreshes;
+    if (TpToolPaneController* tools = TpToolPaneController::instance()) {
+        tools->updateAddText();
+    }
     // The pane's rows come with the pane; until it exists only the count of asked refreshes changes.
-    if (TpPaneMgr::instance().existingPane(TpPaneMgr::kLayerPane) != nullptr) {
-        refreshPane();
+    if (TpLayerPane* window = layerPaneWindow()) {
+        window->refreshLayers(rebuild, redraw, true);
     }
 }
 
@@ -725,10 +880,12 @@ void TpLayerPaneControllerImpl::submitToggleSelection(int32_t index, int32_t fla
     omActionRecorder::instance().submit(new TpToggleSelectLayerAction(index, flag), true);
 }
 
-bool TpLayerPaneControllerImpl::shiftSelectLayer(int32_t index) { return (void)index, false; }
+bool TpLayerPaneControllerImpl::shiftSelectLayer(int32_t index) { return selectRow(index); }
 
 bool TpLayerPaneControllerImpl::toggleLayerSelection(int32_t index, int32_t flag) {
-    return (void)index, (void)flag, false;
+    (void)flag;
+    TpLayerPane* window = layerPaneWindow();
+    return window != nullptr && window->toggleRow(index);
 }
 
 std::function<bool(TpRenameLayerRequest&)>& TpLayerPaneControllerImpl::renameDialog() {
@@ -861,10 +1018,11 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
                     desc.position = index;  // above the layer, inside its group
                 }
             }
-            int32_t number = 0;
+            // The badge is made at once: it takes the next layer number and names the layer after it, so the
+            // row's picture later finds it and the number is not taken a second time.
             const int64_t added = pm().AddLayerAt(parent, nullptr, true, desc);
             if (added != -1) {
-                pm().SetLayerNameByHandle(nextLayerName(number), added, stack());
+                makeLabelImage(pm().GetLayerIndex(added, stack(), 0, true));
             }
             break;
         }
@@ -980,6 +1138,10 @@ void TpLayerPaneControllerImpl::addTextLayerNow(int32_t index, const omString::I
     if (handle == -1) {
         return;
     }
+    // Named like every new layer of the document, not by the process's layer count: a recording replayed
+    // into a fresh document gives its text layer the same name.
+    int32_t number = 0;
+    pm().SetLayerNameByHandle(nextLayerName(number), handle, stack());
     pm().SetLayerTextObj(object.get(), handle, stack());
     int32_t width = 0, height = 0;
     renderLayerTextImage(*object, width, height, nullptr, nullptr);

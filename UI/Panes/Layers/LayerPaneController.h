@@ -18,6 +18,8 @@
 
 class ilImage;
 class ilKVMemoryImg;
+class TpLayerPane;
+class TpLayersLayout;
 class TpMainWindowController;
 class TpPindleDocument;
 
@@ -51,6 +53,8 @@ public:
     void showPane() override;
     void hidePane() override;
     bool isPaneVisible() override;
+    void paneCloseRequested() override;
+    void paneMoved() override;
 
     // ---- following the document ----
     // Follows the window controller's documents from now on; a second call changes nothing.
@@ -58,6 +62,15 @@ public:
     void onDocumentOpened();
     void onDocumentOpened(TpPindleDocument* document);
     void onDocumentClosing(TpPindleDocument* document);
+    // A flipbook's lists, followed while it is the open document: the shown frame, the edited stack, the
+    // frames, the display and the background editing.
+    void onFlipbookFrameShown(uint32_t frame);
+    void onFlipbookFramesChanged(uint32_t frame, const std::vector<uint32_t>& frames);
+    void onFlipbookStackSwitched(int32_t stack, int32_t other);
+    void onFlipbookCurrentFrameChanged(bool flag);
+    void onFlipbookBackgroundMode(bool on);
+    // The footer's button for the command shows its new tooltip (a changed shortcut).
+    void onShortcutChanged(uint32_t commandId);
     bool isFlipbookDocument() const { return m_flipbook; }
     int32_t layerStack() const { return stack(); }
     void setLayerStack(int32_t stack) { m_layerStack = stack; }
@@ -167,6 +180,71 @@ public:
     bool shiftSelectLayer(int32_t index) override;
     bool toggleLayerSelection(int32_t index, int32_t flag) override;
 
+    // ---- per-layer reads for the rows (the followed stack unless one is given) ----
+    bool isLocked(int32_t index) const;
+    bool isHidden(int32_t index) const;
+    // With effective, also whether an enclosing group hides it.
+    bool isHidden(int32_t index, int32_t stack, bool* effective = nullptr) const;
+    bool isGroup(int32_t index) const;
+    bool isGroupCollapsed(int32_t index) const;
+    bool isClippingMask(int32_t index) const;
+    bool canBeClippingMask(int32_t index) const;
+    bool hasPreserveTransparency(int32_t index) const;
+    bool isTemporaryLayer(int32_t index) const;
+    bool isTextLayer(int32_t index, int32_t stack) const;
+    bool isInsideCollapsedGroup(int32_t index) const;
+    bool isInsideLockedGroup(int32_t index, int32_t stack) const;
+    // Listed in the pane: every layer but the temporary one.
+    bool isListed(int32_t index) const;
+    bool isNewLayer(int32_t index) const;
+    int32_t colorLabel(int32_t index) const;
+    int32_t depth(int32_t index) const;
+    omString::IString layerName(int32_t index) const;
+    int32_t currentBlendMode() const;
+    float currentOpacity() const;
+    // Null without a document; in red-first order.
+    const PaintColor* documentBackgroundColor() const;
+    bool isBackgroundVisible() const;
+    int32_t flipbookCurrentStack() const;
+
+    // ---- opacity drag (the rows' slider and the footer's regulator) ----
+    // False for a locked or hidden current layer; otherwise remembers the listed layers' opacities.
+    bool beginOpacityChange(const LayerList& list);
+    // Clamped to 0..1; without commit the selection takes it directly, with commit after a drag start
+    // one recorded, undoable change from the drag-start opacities.
+    void setOpacity(float opacity, bool commit);
+    void endOpacityChange();
+    bool isChangingOpacity() const { return m_changingOpacity; }
+
+    // ---- marking menus of a row (the chosen command id, -1 for none) ----
+    int32_t showRowMenu(int32_t index, float x, float y, bool pressed);
+    int32_t showColorLabelMenu(int32_t index, float x, float y, bool pressed);
+
+    // ---- the pane's rows ----
+    TpLayerPane* layerPaneWindow();
+    TpLayersLayout* layersLayout();
+    bool selectRow(int32_t index);
+    void showCurrentRow(int32_t index);
+    void showCurrentRowQuiet(int32_t index);
+    void rememberSelectionHandles();
+    // The remembered handles' indices in the followed stack.
+    LayerList rememberedSelection() const;
+    void setTransparencyLocked(bool lock, const LayerList& list);
+    void setClippingMask(bool on, const LayerList& list);
+    bool isEditingFlipbookBackground() const;
+    int32_t flipbookCurrentFrame() const;
+    void refreshBackgroundRow();
+    void refreshRowPictures();
+    void selectLayerRow(int32_t layerIndex) override;
+    void updatePane() override;
+    bool canClear();
+    bool canAddImage();
+    void addImage();
+    void executeDeleteCommand();
+    void executeRasterizeCommand();
+    // Emitted without argument after the rows' changes of a layer (opacity, background).
+    CallbackList layersEdited;
+
     // ---- row metrics (pixels at the pane's layout scale, else units or the controller's scale) ----
     static constexpr int32_t defaultRowWidth() { return 172; }
     static constexpr int32_t defaultRowHeight() { return 66; }
@@ -239,13 +317,13 @@ public:
     LayerList oldBlendModes(const LayerList& list) const;
 
 private:
+    void connectProcessLists();
+    void onShutdown();
+    void followFlipbookStack(int32_t stack, bool rebuild);
     int32_t stack() const;
     void submit(int32_t opId, const LayerList& list);
     LayerList adjusted(LayerList list) const;
     bool confirmMerge(const char* title, const char* text);
-    bool isLocked(int32_t index) const;
-    bool isHidden(int32_t index) const;
-    bool isGroup(int32_t index) const;
     int32_t selectionDepth(const LayerList& list) const;
     bool transformable(bool refuseText);
     void addTextLayerNow(int32_t index, const omString::IString& rtf);
@@ -260,6 +338,7 @@ private:
 
     // Receiver side of the controller's connections: they end with it.
     CallbackList m_tracking;
+    CallbackList m_flipbookTracking;
     CallbackConnection* m_openedConnection = nullptr;
     CallbackConnection* m_closingConnection = nullptr;
     Picture m_pictures[kCachedPictureCount];
@@ -274,6 +353,15 @@ private:
     bool m_layersChanged = false;
     bool m_duplicating = false;
     bool m_toolRestore = true;
+    bool m_changingOpacity = false;
+    bool m_showingOpacityText = false;
+    std::vector<float> m_dragStartOpacities;
+    LayerList m_dragLayers;
     int32_t m_savedTool = -1;
     int32_t m_refreshes = 0;
 };
+
+// The process-wide controller, made on first use.
+inline TpLayerPaneControllerImpl& layerPaneController() { return TpLayerPaneControllerImpl::instance(); }
+// The pane's localised text for the English key.
+omString::IString layerPaneText(const char16_t* key);

@@ -18,7 +18,9 @@
 #include "Toolkit/Panes/PanItems.h"
 #include "Toolkit/Panes/Pane.h"
 #include "Toolkit/Panes/PaneImage.h"
+#include "UI/Panes/Layers/LayerPane.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
+#include "UI/Panes/Layers/LayerPictureTools.h"
 
 namespace {
 
@@ -67,6 +69,10 @@ enum CachedPicture {
 };
 
 PaintManager& paintManager() { return PaintManager::Instance(); }
+
+}  // namespace
+
+namespace layer_pictures {
 
 int32_t scaled(float length, float scale) { return int32_t(std::lround(length * scale)); }
 
@@ -146,10 +152,9 @@ Picture withOpacity(ilImage* image, float opacity) {
     return image != nullptr ? imageWithOpacity(image, opacity) : nullptr;
 }
 
-constexpr uint8_t kIndentColor[4] = {225, 225, 225, 255};
-constexpr uint8_t kSelectionColor[4] = {24, 141, 251, 255};
+}  // namespace layer_pictures
 
-}  // namespace
+using namespace layer_pictures;
 
 // ---- metrics ----------------------------------------------------------------------------------------
 
@@ -159,7 +164,13 @@ float TpLayerPaneControllerImpl::paneScale() {
     return pane != nullptr ? pane->scaleFactor() : m_scaleFactor;
 }
 
-int32_t TpLayerPaneControllerImpl::rowWidth() { return scaled(float(defaultRowWidth()), paneScale()); }
+int32_t TpLayerPaneControllerImpl::rowWidth() {
+    // The rows fill the width the pane's list gives them once it has laid itself out.
+    if (TpLayerPane* window = layerPaneWindow(); window != nullptr && window->rowsWidth() > 0) {
+        return window->rowsWidth();
+    }
+    return scaled(float(defaultRowWidth()), paneScale());
+}
 
 int32_t TpLayerPaneControllerImpl::rowHeight() { return scaled(float(defaultRowHeight()), paneScale()); }
 

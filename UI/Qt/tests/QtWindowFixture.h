@@ -13,7 +13,9 @@
 #include "Toolkit/Platform/Factory.h"
 #include "Toolkit/Win32/WinFactory.h"
 #include "Toolkit/Win32/WinFakeMainWindow.h"
+#include "Tools/Framework/ToolOptionsPanel.h"
 #include "UI/Qt/DockableObject.h"
+#include "UI/Qt/NativeWindowHelpers.h"
 #include "UI/Qt/QtWindow.h"
 #include "UI/Qt/QtWindowController.h"
 #include "native/Constants.h"
@@ -96,6 +98,19 @@ public:
 inline omUI::Window* toolkitMain() {
     return omUI::Factory::instance()->mainWindow();
 }
+
+// A tool pane of the test's, at a frame given in Qt's screen coordinates.
+class FakeToolPane : public TpToolPaneController {
+public:
+    FakeToolPane() { TpToolPaneController::install(this); }
+    ~FakeToolPane() override { TpToolPaneController::install(nullptr); }
+    void toolStateChanged(int32_t, bool) override {}
+    bool isToolPaneVisible() override { return visible; }
+    omUI::Rectangle toolPaneFrame() override { return toolkitRectFromQt(screenFrame); }
+
+    bool visible = false;
+    QRect screenFrame;
+};
 
 // A mouse event at a global position, sent to the grip as the window system would deliver it.
 inline void sendMouse(QWidget* grip, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {

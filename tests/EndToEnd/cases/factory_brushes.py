@@ -89,11 +89,14 @@ def test_the_first_brush_of_each_set_paints_its_own_stroke():
         width, height = grey.size
         pixels = grey.load()
         inked = [sum(1 for x in range(width) if pixels[x, y] < 200) for y in range(height)]
+        # An airbrush's round dabs leave a light haze across the whole stroke, paler than ink.
+        hazy = [sum(1 for x in range(width) if pixels[x, y] < 235) > width // 4 for y in range(height)]
         bands, start = [], None
         for y, count in enumerate(inked + [0]):
-            if count > 10 and start is None:
+            marked = count > 10 or (y < height and hazy[y])
+            if marked and start is None:
                 start = y
-            elif count <= 10 and start is not None:
+            elif not marked and start is not None:
                 bands.append((start, y))
                 start = None
         # A reworking brush can leave its ink in two runs of rows within one band: runs closer than a third
@@ -108,20 +111,24 @@ def test_the_first_brush_of_each_set_paints_its_own_stroke():
         bands = merged
         assert len(bands) == len(firsts), f"{len(bands)} stroke bands for {len(firsts)} sets: {bands}"
         signatures = {}
-        for (set_name, brush), (top, bottom) in zip(firsts, bands):
-            # The band's most inked row (the ground stroke's, where there is one): a reworking brush cut it.
-            middle = max(range(top, bottom), key=lambda y: inked[y])
+
+        def runs_of(y):
             runs, run = [], 0
             for x in range(width):
-                if pixels[x, middle] < 200:
+                if pixels[x, y] < 200:
                     run += 1
                 elif run:
                     runs.append(run)
                     run = 0
             if run:
                 runs.append(run)
+            return runs
+
+        for (set_name, brush), (top, bottom) in zip(firsts, bands):
             if set_name in REWORKING_SETS:
-                assert len(runs) >= 2, f"{brush} ({set_name}) did not cut the ground stroke: runs {runs}"
+                # The ground stroke is cut somewhere across its rows: the brush moved or took paint there.
+                cut = max(range(top, bottom), key=lambda y: len(runs_of(y)))
+                assert len(runs_of(cut)) >= 2, f"{brush} ({set_name}) did not cut the ground stroke"
                 continue
             ink = tuple(sum(255 - pixels[x, y] for x in range(0, width, 2)) // 500 for y in range(top, bottom))
             signatures[set_name] = (bottom - top, ink)

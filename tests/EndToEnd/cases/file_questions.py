@@ -188,7 +188,7 @@ def test_opening_a_6000_square_document_shows_the_progress_bar_until_it_is_read(
         path = s.out("big.tif")
         pixels = numpy.full((6000, 6000, 3), 255, dtype=numpy.uint8)
         pixels[2000:4000, 1000:5000] = (200, 30, 30)
-        tifffile.imwrite(path, pixels, photometric="rgb", compression="zlib")
+        tifffile.imwrite(path, pixels, photometric="rgb", compression="zlib", predictor=2)
         s.start()
         s.menu("File", "Open...")
         dialog = s.wait_window(re.compile(r"Open.*"))
@@ -199,9 +199,10 @@ def test_opening_a_6000_square_document_shows_the_progress_bar_until_it_is_read(
         s.type(path)
         s.key("Return")
         progress = s.wait_window("Opening...", timeout=30.0)
-        s.screenshot("opening")
+        # On a fast machine the read takes about a second: look at the button before anything slower.
         cancel = s.find("push button", label="Cancel", timeout=5.0)
         assert cancel.enabled, "Cancel starts enabled for an open"
+        s.screenshot("opening")
         # Gone by itself once the document is read.
         s.wait_no_window(progress.title, timeout=120.0)
         wait_until("the document in the main window",

@@ -68,7 +68,7 @@ def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
         # The space bar held: the drag navigates the view (the stroke moves on the screen) and paints
         # nothing; once the key is up the brush paints again.
         redone = box
-        before = dark_box(s.screenshot("before pan"), canvas)
+        before = dark_box(s.without_widgets(s.screenshot("before pan")), canvas)
         assert before is not None, "the stroke is not on the screen"
         mx, my = canvas.x + canvas.w * 3 // 5, canvas.y + canvas.h * 3 // 5
         s.move(mx, my)
@@ -77,7 +77,7 @@ def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
         s.drag(s.line((mx, my), (mx + 150, my + 90), steps=20))
         s.key_up("space")
         time.sleep(0.3)
-        after = dark_box(s.screenshot("after pan"), canvas)
+        after = dark_box(s.without_widgets(s.screenshot("after pan")), canvas)
         assert after is not None and after != before, f"the view did not move: {before} -> {after}"
         image, box = save(s, "panned.tif")
         assert box == redone, f"the held space bar's drag painted: {redone} -> {box}"
@@ -233,7 +233,12 @@ def test_a_quick_transform_move_takes_the_selection_along():
         s.drag(s.line((mx, my), (mx + 100, my + 150), steps=25), step=0.03, hold=0.2)
         s.key("Return")
         time.sleep(0.5)
-        s.screenshot("moved by the quick transform")
+        shot = s.screenshot("moved by the quick transform")
+        # On the screen the selection's tint follows it too: the place the pixels left is tinted like the
+        # rest of the unselected canvas, the place they went is clear.
+        left_behind, arrived = shot.getpixel((x0 + 60, y0 - 20)), shot.getpixel((x0 + 160, y0 + 130))
+        assert left_behind != (255, 255, 255) and arrived == (255, 255, 255), \
+            f"the tint did not follow the moved selection: old place {left_behind}, new place {arrived}"
         image, moved = save(s, "moved.tif")
         # Columns well inside the lasso, in the saved picture's pixels: the stroke left its place for one
         # 150 rows lower.

@@ -30,7 +30,7 @@ def test_a_flick_north_makes_the_canvas_move_tool_current():
         canvas = s.canvas_rect()
         cx, cy = canvas.center
         before = s.screenshot("before")
-        paper_before = paper_box(before, canvas)
+        paper_before = paper_box(s.without_widgets(before, fill=(128, 128, 128)), canvas)
         assert paper_before is not None, "no paper on the canvas"
 
         s.move(cx, cy)
@@ -58,7 +58,7 @@ def test_a_flick_north_makes_the_canvas_move_tool_current():
         s.drag(s.line((cx, cy), (cx + 160, cy + 90), steps=25))
         time.sleep(0.3 * SLOW)
         after = s.screenshot("after-drag")
-        paper_after = paper_box(after, canvas)
+        paper_after = paper_box(s.without_widgets(after, fill=(128, 128, 128)), canvas)
         assert paper_after is not None, "the paper left the canvas"
         dx, dy = paper_after[0] - paper_before[0], paper_after[1] - paper_before[1]
         assert 120 <= dx <= 200 and 60 <= dy <= 120, (paper_before, paper_after)

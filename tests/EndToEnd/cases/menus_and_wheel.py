@@ -1,5 +1,5 @@
 """What the menus and the wheel reach: Image > Adjust with its Invert, Help > About, the wheel's zoom, the
-scroll bars, Toggle UI greyed while there are no panels, and each View item showing its own key."""
+scroll bars, Toggle UI offered once the program has its panes, and each View item showing its own key."""
 import re
 
 from quillstead_e2e import Session, wait_until
@@ -10,8 +10,8 @@ def crop(shot, rect):
 
 
 def ink_box(session, canvas):
-    shot = crop(session.screenshot(), canvas).convert("L").point(lambda v: 255 if v < 200 and abs(v - 128) > 3 else 0)
-    return shot.getbbox()
+    shot = crop(session.without_widgets(session.screenshot()), canvas).convert("L")
+    return shot.point(lambda v: 255 if v < 200 and abs(v - 128) > 3 else 0).getbbox()
 
 
 def ink_width(session, canvas):
@@ -60,12 +60,18 @@ def bar_pixels(session, canvas):
     return sum(1 for v in list(right.getdata()) + list(bottom.getdata()) if v < 252)
 
 
-def test_scroll_bars_show_on_a_zoomed_canvas_and_toggle_ui_is_greyed_without_panels():
+def test_scroll_bars_show_on_a_zoomed_canvas_and_toggle_ui_hides_the_tool_pane():
     with Session() as s:
         s.start()
         canvas = s.canvas_rect()
-        # Toggle UI hides the panels; none are built, so it is greyed.
-        assert not s.menu_item("View", "Toggle UI").enabled
+        # Toggle UI hides the panels (the tool pane among them) and shows them again.
+        panes = lambda: [w for w in s.windows() if w.title == "PanelWindow"]
+        wait_until("the tool pane", lambda: panes(), 30)
+        assert s.menu_item("View", "Toggle UI").enabled
+        s.menu("View", "Toggle UI")
+        wait_until("the panels to hide", lambda: not panes(), 10)
+        s.menu("View", "Toggle UI")
+        wait_until("the panels back", lambda: panes(), 10)
         assert not s.menu_item("View", "Scroll Bars").checked
         s.focus(s.main_window())
         for _ in range(4):
@@ -91,7 +97,7 @@ def test_a_zoomed_out_canvas_has_no_dark_line_along_its_edges():
             s.key("ctrl+minus")
 
         def document_box():
-            shot = s.screenshot().convert("RGB")
+            shot = s.without_widgets(s.screenshot().convert("RGB"), fill=(128, 128, 128))
             x, y = canvas.x + canvas.w // 2, canvas.y + canvas.h // 2
             if shot.getpixel((x, y)) != (255, 255, 255):
                 return None

@@ -2,7 +2,8 @@
 frame at (120, 100, 1200, 800) with a horizontal test bar that docks to its top edge and a vertical test
 pane that docks to its right edge. The bar is then dragged by its grip away from the frame and back to its
 bottom edge, where it snaps and docks again. The bar also carries a value regulator and a progress bar: the regulator's
-number follows a quick upward drag out of it. Geometry comes from the X window tree, looks from screenshots
+number follows a quick upward drag out of it. The pane carries one of every other widget, and its drop list
+opens its menu. Geometry comes from the X window tree, looks from screenshots
 (left in the artifacts folder for people to look at)."""
 import os
 
@@ -106,3 +107,49 @@ def test_the_value_widgets_draw_and_the_regulator_follows_a_drag():
         session.drag(up, step=0.05)
         after = session.screenshot("regulator-dragged").crop((right - 24, bar.rect.y + 3, right, bar.rect.y + 27))
         assert list(before.getdata()) != list(after.getdata()), "the regulator's number did not change"
+
+
+
+def test_a_pane_shows_every_widget_and_its_drop_list_opens_a_menu():
+    """The column carries a push and a toggle button, a check box, a number box with its suffix, the tolerance
+    slider and a drop list under its swatch; a click on the list opens its menu as a window of its own over it,
+    and a click on a row shows that row's text in the list."""
+    with Session() as session:
+        session.start(args=["120000"], wait=False, executable=SHOWCASE)
+        session.wait_window("Pane showcase", timeout=30)
+        fx, fy, fw, fh = FRAME
+
+        def column_docked():
+            found = panes(session)
+            return found[1] if len(found) == 2 and near(found[1].rect.x + found[1].rect.w, fx + fw) else None
+
+        column = wait_until("the column docked", column_docked, timeout=30)
+        shot = session.screenshot("every-widget")
+        cx, cy = column.rect.x, column.rect.y
+        # The slider's track is blue up to its mark, grey above it.
+        assert colour_near(shot.getpixel((cx + 113, cy + 205)), PROGRESS_BLUE, 40), shot.getpixel((cx + 113, cy + 205))
+        assert not colour_near(shot.getpixel((cx + 113, cy + 180)), PROGRESS_BLUE, 40)
+        # The ticked toggle and check box.
+        for x in (cx + 73, cx + 113):
+            box = [shot.getpixel((x + dx, cy + 242 + dy)) for dx in range(-6, 7) for dy in range(-6, 7)]
+            assert any(p[2] > p[0] + 60 for p in box), "no tick drawn"
+        list_centre = (cx + 103, cy + 155)
+        list_text = (cx + 40, cy + 145, cx + 180, cy + 165)
+        before = shot.crop(list_text)
+        known = {w.id for w in session.windows()}
+        session.click(*list_centre)
+
+        def menu_window():
+            new = [w for w in session.windows() if w.id not in known and w.rect.w > 100]
+            return new[0] if new else None
+
+        menu = wait_until("the drop list's menu", menu_window, timeout=10)
+        shot = session.screenshot("drop-list-open")
+        assert near(menu.rect.x, cx + 30, 4), menu
+        assert menu.rect.h >= 3 * 20, menu
+        # Rows come bottom first: the last entry, "Screen", is the top row.
+        screen_row = (menu.rect.x + 40, menu.rect.y + 12)
+        session.click(*screen_row)
+        wait_until("the menu to close", lambda: all(w.id != menu.id for w in session.windows()), timeout=10)
+        after = session.screenshot("drop-list-chosen").crop(list_text)
+        assert list(before.getdata()) != list(after.getdata()), "the list still shows its first entry"

@@ -66,22 +66,43 @@ def _restore_and_save(s, path, shown_row=None):
     waits for that stroke to be on the screen."""
     s.extra_env.update(RESTORE_ON)
     s.start(wait=False)
-    # The question comes before the main window has a document; without a window manager it may lie
-    # under the frame, so it is raised as a click on it would.
-    box = s.wait_window(re.compile(r"^Quillstead$"), 90.0)
-    s.xdotool("windowraise", str(box.id))
-    s.focus(box)
-    yes = s.find("push button", label="Yes", timeout=30.0)
-    s.screenshot("restore-question")
+    # The question box carries the program's bare name, as the main window does before a document is in it
+    # (and that window may be small while it is first placed): the box is the smallest such window holding
+    # the Yes button.
+    box = None
+
+    def on_top():
+        # The box is the topmost window and its Yes button is on the screen; the program keeps it above
+        # the frame, and a raise stands in for the click on it that a window manager would pass on.
+        nonlocal box
+        app = s.app()
+        yes = app.find("push button", label="Yes") if app else None
+        if yes is None:
+            return None
+        windows = s.windows()
+        holding = [w for w in windows if w.title == "Quillstead" and w.rect.contains(*yes.rect.center)]
+        if not holding:
+            return None
+        box = min(holding, key=lambda w: w.rect.w * w.rect.h)
+        if windows[-1].id != box.id:
+            s.xdotool("windowraise", str(box.id))
+            return None
+        return yes
+
+    wait_until("the restore question", on_top, 90.0)
     # A box that has just been mapped may not take the first click yet.
-    for _ in range(5):
+    for attempt in range(5):
+        yes = wait_until("the restore question on top with its Yes button", on_top, 30.0)
+        if attempt == 0:
+            s.screenshot("restore-question")
+        s.focus(box)
         s.click(*yes.rect.center)
         try:
-            s.wait_no_window(re.compile(r"^Quillstead$"), 3.0)
+            wait_until("the restore question to close", lambda: all(w.id != box.id for w in s.windows()), 3.0)
             break
         except E2EError:
-            s.xdotool("windowraise", str(box.id))
-            s.focus(box)
+            if attempt == 4:
+                raise
     main = s.wait_main_window()
     s.focus(main)
     if shown_row is None:
@@ -193,3 +214,95 @@ def test_open_previous_recovery_is_offered_until_the_first_pen_down():
         _stroke(s, 1)
         item = s.menu_item("File", RECOVERY)
         assert not item.enabled, "the recovery item stays on after a pen-down"
+
+
+def _new_flipbook(s):
+    """File > New Flipbook > New Empty Flipbook... with the properties dialog's values as they are."""
+    s.menu("File", "New Flipbook", "New Empty Flipbook...")
+    s.answer(re.compile(r"^Flipbook Properties$"), "OK")
+    main = s.wait_main_window()
+    s.focus(main)
+
+
+def _summary(path):
+    """The summary line and the frame numbers of a saved flipbook archive, read with unzip."""
+    manifest = run_tool("unzip", "-p", path, "manifest.xml")
+    summary = re.search(r"<summary [^>]*>", manifest)
+    return (summary.group(0) if summary else None), [int(n) for n in re.findall(r'<frame index="(\d+)"', manifest)]
+
+
+def _member(s, archive, member, name):
+    path = s.out(name)
+    with open(path, "wb") as f:
+        f.write(subprocess.run(["unzip", "-p", archive, member], capture_output=True, check=True).stdout)
+    return path
+
+
+def test_a_killed_flipbook_comes_back_as_a_flipbook():
+    """The strokes of a new flipbook (on its background, which is what a flipbook edits until a frame is
+    chosen) come back in a flipbook of the same size and length."""
+    with Session(env=RESTORE_ON) as s:
+        s.start()
+        _new_flipbook(s)
+        _stroke(s, 0)
+        _stroke(s, 1)
+        _wait_for_autosave(s, None)
+        with open(os.path.join(_autosave(s), "index"), encoding="utf-8") as f:
+            assert 'type="1"' in f.read(), "the auto-save does not hold a flipbook"
+        expected = s.out("expected.qsan")
+        s.save_as(expected)
+        _stroke(s, 2, hold=True)
+        s.kill()
+        restored = s.out("restored.qsan")
+        _restore_and_save(s, restored, shown_row=1)
+        assert _summary(restored) == _summary(expected), (_summary(restored), _summary(expected))
+        for member in ["background.tiff"] + [f"frame{k:03d}.tiff" for k in range(1, len(_summary(expected)[1]) + 1)]:
+            _same(_member(s, expected, member, "expected-" + member), _member(s, restored, member, "restored-" + member))
+
+
+def _indicator_pixels(s, name):
+    """The dark pixels where the auto-save indicator goes: 40 pixels a side, 53 in from the canvas's right
+    edge and 73 from its top."""
+    canvas = s.canvas_rect()
+    right, top = canvas.x + canvas.w - 53, canvas.y + 73
+    shot = s.screenshot(name).crop((right - 40, top, right, top + 40)).convert("L")
+    return sum(1 for v in shot.getdata() if v < 160)
+
+
+def test_the_indicator_shows_while_an_auto_save_writes_when_asked_for():
+    with Session(env=dict(RESTORE_ON, QSP_AUTOSAVE_INDICATOR="1")) as s:
+        s.start()
+        assert _indicator_pixels(s, "before") == 0
+        before = _stamp(s)
+        _stroke(s, 0)
+        # From the save's start it stays a second and a half at least: looked for until the save is done.
+        wait_until("the indicator over the canvas", lambda: _indicator_pixels(s, "saving") > 200, 30.0, 0.0)
+        _wait_for_autosave(s, before)
+        wait_until("the indicator to go", lambda: _indicator_pixels(s, "saved") == 0, 10.0, 0.3)
+
+
+def _layer_files(s):
+    """The auto-saved layers of the still image, bottom first: (name, inode of its file)."""
+    folder = os.path.join(_autosave(s), "0")
+    with open(os.path.join(folder, "index"), encoding="utf-8") as f:
+        entries = re.findall(r'<layer id="([0-9a-f-]+)"[^>]*_name="([^"]*)"', f.read())
+    return [(name, os.stat(os.path.join(folder, ident)).st_ino) for ident, name in entries]
+
+
+def test_merging_two_layers_rewrites_only_what_changed_in_the_auto_save():
+    with Session(env=RESTORE_ON) as s:
+        s.start()
+        _stroke(s, 0)
+        s.key("ctrl+l")
+        _stroke(s, 1)
+        s.key("ctrl+l")
+        _stroke(s, 2)
+        first = _wait_for_autosave(s, None)
+        before = _layer_files(s)
+        assert len(before) == 3, before
+        # Ctrl+E merges the top layer into the one below; the bottom layer is left as it was.
+        s.key("ctrl+e")
+        _wait_for_autosave(s, first)
+        after = _layer_files(s)
+        assert len(after) == 2, after
+        assert after[0] == before[0], f"the untouched bottom layer was written again: {before} -> {after}"

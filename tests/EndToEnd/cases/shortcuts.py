@@ -13,12 +13,13 @@ def crop(shot, rect):
 def ink_box(session, canvas):
     """The box on the screen of the ink on the canvas: the first factory brush, a hard pencil, draws a thin grey
     line; the paper is white and the flat grey 128 around it is no ink."""
-    shot = crop(session.screenshot(), canvas).convert("L").point(lambda v: 255 if v < 200 and abs(v - 128) > 3 else 0)
-    return shot.getbbox()
+    shot = crop(session.without_widgets(session.screenshot()), canvas).convert("L")
+    return shot.point(lambda v: 255 if v < 200 and abs(v - 128) > 3 else 0).getbbox()
 
 
 def dark_pixels(session, canvas):
-    shot = crop(session.screenshot(), canvas).convert("L").point(lambda v: 1 if v < 200 and abs(v - 128) > 3 else 0)
+    shot = crop(session.without_widgets(session.screenshot()), canvas).convert("L")
+    shot = shot.point(lambda v: 1 if v < 200 and abs(v - 128) > 3 else 0)
     return sum(shot.getdata())
 
 

@@ -368,14 +368,22 @@ TEST_F(LayerPaneControllerTest, TextLayerCommands) {
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(ctl.refreshCount(), refreshes + 1);
 
-    // A new text layer is one recorded step. (Its replay is not compared: the paint manager numbers
-    // each new text layer's name afresh.)
+    // A new text layer is one recorded step, named like every new layer of the document: done again in a
+    // document whose counters start afresh, it has the same name.
     omActionRecorder& recorder = omActionRecorder::instance();
     recorder.startRecording();
     omActionRecorder::instance().submit(new TpLayersEditorOperationAction(602, {2}, slot, rtfOf("Ink")), true);
     recorder.stopRecording();
     EXPECT_EQ(recorder.recorded().size(), 1u);
     ASSERT_EQ(count(), 3);
+    const std::string name = nameAt(kCurrent);
+    EXPECT_EQ(name.rfind("Layer", 0), 0u) << name;
+    ASSERT_TRUE(undo());
+    ASSERT_EQ(count(), 2);
+    ctl.resetNameCounters();
+    omActionRecorder::instance().submit(new TpLayersEditorOperationAction(602, {2}, slot, rtfOf("Ink")), true);
+    ASSERT_EQ(count(), 3);
+    EXPECT_EQ(nameAt(kCurrent), name);
     ASSERT_TRUE(pm.IsTextLayer(kCurrent, kCurrent));
     const LayerTextObj* text = pm.GetLayerTextObj(handleAt(kCurrent), kCurrent);
     ASSERT_NE(text, nullptr);

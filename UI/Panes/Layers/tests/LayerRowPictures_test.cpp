@@ -252,6 +252,29 @@ TEST_F(LayerRowPicturesTest, ARowPictureGivesTheLayerItsBadgeAndToggles) {
     EXPECT_EQ(pm.GetLayerFlags(handleAt(1), kCurrent) & 0xA0u, 0xA0u);
 }
 
+
+// A new layer's badge is made as it is added: the rows' pictures drawn between two adds take no number,
+// so the names follow one another and each badge's number is its layer's.
+TEST_F(LayerRowPicturesTest, LayersAddedBetweenRowPicturesAreNumberedOneAfterAnother) {
+    const auto drawRows = [this] {
+        for (int32_t i = 1; i <= pm.GetLayerCount(kCurrent, true); ++i) {
+            ASSERT_TRUE(ctl.makeRowPicture(kCurrent, i, 0, false, false, false));
+        }
+    };
+    drawRows();
+    const auto addOnTop = [this] {
+        ctl.executeLayersEditorOperation(590, {pm.GetLayerCount(kCurrent, true)}, slot, omString::IString());
+        const int32_t added = pm.GetCurrentLayerIndex(kCurrent);
+        EXPECT_NE(labelOf(added), nullptr);
+        return nameAt(added);
+    };
+    const std::string first = addOnTop();
+    drawRows();
+    const std::string second = addOnTop();
+    drawRows();
+    ASSERT_EQ(first.rfind("Layer", 0), 0u) << first;
+    EXPECT_EQ(second, "Layer" + std::to_string(std::stoi(first.substr(5)) + 1));
+}
 // The fifteen cached pictures load once each, and all again, once, when the scale changes.
 TEST_F(LayerRowPicturesTest, AScaleChangeReloadsTheFifteenPicturesOnce) {
     const auto background = ctl.rowBackground();

@@ -1,0 +1,83 @@
+"""The brush pad in the running program: with B held a drag to the right makes the brush larger, with O held
+a drag to the left makes it lighter, with "/" held a drag turns its slant, and "[" steps its size down. The
+strokes painted after each change show it in the saved TIFF (read with Pillow, checked with tiffinfo),
+and the brush library the program writes keeps the changed brush: its user copy, read with Python's
+sqlite3 after the program quit, differs from the factory brush beside the program."""
+import glob
+import os
+import sqlite3
+import time
+
+from quillstead_e2e import EXECUTABLE, SLOW, Session, saved_picture as save, start_with_brush, stroke_band
+
+# A broad flat brush: its strokes are wide enough to measure.
+BRUSH = "Flat Brush"
+COMMAND = 20100
+
+
+def held_drag(s, key, start, end):
+    """Drags from start to end with the key held, as a person holds it before pressing and lets go after."""
+    s.move(*start)
+    s.key_down(key)
+    time.sleep(0.3 * SLOW)
+    s.drag(s.line(start, end, steps=40), step=0.02)
+    s.key_up(key)
+    time.sleep(0.3 * SLOW)
+
+
+def library_row(path, columns):
+    with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
+        return db.execute(f"SELECT {', '.join(columns)} FROM Brush WHERE id = ?", (BRUSH,)).fetchone()
+
+
+def test_the_brush_pad_keys_change_size_opacity_and_slant_and_the_library_keeps_the_brush():
+    columns = ("maximumRadius", "maximumStrokeOpacity", "angle")
+    factory = library_row(os.path.join(os.path.dirname(EXECUTABLE), "Presets", "brushes_noCopic.sqlite3"), columns)
+    assert factory is not None, "no factory round brush"
+    with Session() as s:
+        start_with_brush(s, COMMAND, BRUSH)
+        s.start()
+        canvas = s.canvas_rect()
+        left, right = canvas.x + canvas.w // 6, canvas.x + canvas.w // 2
+        rows = [canvas.y + canvas.h * k // 8 for k in (2, 4, 6)]
+        middle = (left + right) // 2
+        s.drag(s.line((left, rows[0]), (right, rows[0]), steps=30))
+
+        # B held, a drag to the right: a larger brush paints the second stroke.
+        cx, cy = canvas.x + canvas.w * 3 // 4, canvas.y + canvas.h // 2
+        held_drag(s, "b", (cx - 150, cy), (cx + 150, cy))
+        s.drag(s.line((left, rows[1]), (right, rows[1]), steps=30))
+        s.screenshot("larger")
+
+        # O held, a drag to the left: the third stroke is lighter.
+        held_drag(s, "o", (cx + 150, cy), (cx - 150, cy))
+        s.drag(s.line((left, rows[2]), (right, rows[2]), steps=30))
+        s.screenshot("lighter")
+
+        # "/" held, a drag to the right turns the slant; "[" steps the size down once.
+        held_drag(s, "slash", (cx - 100, cy), (cx + 100, cy))
+        s.move(cx, cy)
+        s.key("bracketleft")
+        s.screenshot("after the pad")
+
+        image, box = save(s, "pad strokes.tif")
+        assert box is not None, "nothing painted"
+        dx, dy = canvas.x, canvas.y
+        bands = [stroke_band(image, middle - dx, row - dy, 60, 235) for row in rows]
+        (thin, dark1), (thick, dark2), (light_thick, dark3) = bands
+        assert thin > 10, f"the first stroke is missing: {bands}"
+        assert thick > thin * 1.25, f"B did not make the brush larger: {bands}"
+        assert abs(light_thick - thick) <= 4, f"O changed the size: {bands}"
+        assert dark3 > dark2 + 25, f"O did not make the brush lighter: {bands}"
+
+        s.menu("File", "Exit")
+        assert s.wait_exit() == 0
+
+        libraries = glob.glob(os.path.join(s.data_folder, "UserBrushes_v*.sqlite3"))
+        assert len(libraries) == 1, libraries
+        saved = library_row(libraries[0], columns)
+        assert saved is not None, "the changed brush is not in the user library"
+        radius, opacity, angle = saved
+        assert radius > factory[0] * 1.25, f"size {radius} against the factory's {factory[0]}"
+        assert opacity < factory[1] - 0.1, f"opacity {opacity} against the factory's {factory[1]}"
+        assert angle > factory[2] + 5, f"slant {angle} against the factory's {factory[2]}"

@@ -1,0 +1,169 @@
+"""The flipbook timeline in the real program: a new flipbook docks the timeline to the main window; its
+scroll bar's body dragged to the right moves the view (and Go to beginning brings it back); the number of
+frames is typed into its box; three key frames are added with its Add keyframe button, each painted with
+a mark of its own and left with Next frame; File > Export Flipbook... opens the export settings, whose
+format list is set to Animated GIF; the file written is read by gifsicle. Geometry comes from the X
+window tree, looks from screenshots left in the artifacts folder."""
+import re
+import time
+
+from quillstead_e2e import Session, run_tool, wait_until
+
+# Panel layout in its own pixels (scale 1): grip 18, left palette 84, then the middle section.
+GRIP, LEFT, RIGHT = 18, 84, 205
+BODY = (88, 102, 122)
+
+
+def timeline(session):
+    found = [w for w in session.windows() if w.title == "PanelWindow" and w.rect.h == 126]
+    return found[0] if found else None
+
+
+def near(pixel, expected, slack=10):
+    return all(abs(p - e) <= slack for p, e in zip(pixel, expected))
+
+
+def body_left(shot, panel):
+    """The x of the scroll bar body's first pixel (the bar is 16 high at the bottom of the middle)."""
+    y = panel.rect.y + panel.rect.h - 1 - 8
+    x0 = panel.rect.x + GRIP + LEFT
+    for x in range(x0, x0 + panel.rect.w - GRIP * 2 - LEFT - RIGHT):
+        if near(shot.getpixel((x, y))[:3], BODY, 14):
+            return x
+    return None
+
+
+def button(panel, column, row):
+    """The centre of a left palette button: columns 0 and 1, row 0 the upper (add) row."""
+    x = panel.rect.x + GRIP + 2 + 20 + 40 * column
+    y = panel.rect.y + 1 + 22 + 11 + 20 + 40 * row
+    return x, y
+
+
+def transport(panel, index):
+    """The centre of the right palette's transport button by index: 0 beginning, 1 previous, 2 play,
+    3 next, 4 play all."""
+    right = panel.rect.x + panel.rect.w - GRIP - RIGHT
+    return right + 20 + 40 * index, panel.rect.y + panel.rect.h - 1 - 20
+
+
+def test_a_flipbook_made_with_the_timeline_exports_its_three_frames_as_a_gif():
+    with Session() as s:
+        s.start()
+        s.menu("File", "New Flipbook", "New Empty Flipbook...")
+        s.answer("Flipbook Properties", "OK")
+        panel = wait_until("the timeline docked", lambda: timeline(s), timeout=20)
+        main = s.main_window()
+        assert panel.rect.y + panel.rect.h == main.rect.y + main.rect.h, (panel, main)
+        time.sleep(1.0)
+        shot = s.screenshot("docked")
+        start = body_left(shot, panel)
+        assert start is not None, "the scroll bar's body is drawn"
+
+        # The body dragged to the right: the view follows, and the current frame with it.
+        y = panel.rect.y + panel.rect.h - 1 - 8
+        s.drag(s.line((start + 30, y), (start + 330, y), 30))
+        time.sleep(0.5)
+        moved = body_left(s.screenshot("scrolled"), panel)
+        assert moved is not None and moved > start + 200, (start, moved)
+        s.click(*transport(panel, 0))
+        time.sleep(0.5)
+        assert body_left(s.screenshot("back"), panel) == start
+
+        # Three frames: typed into the number-of-frames box (right palette, top row, second box).
+        box = (panel.rect.x + panel.rect.w - GRIP - RIGHT + 10 + 40 + 20, panel.rect.y + 1 + 11)
+        s.double_click(*box)
+        time.sleep(0.5)
+        s.key("ctrl+a")
+        s.type("3")
+        s.key("Return")
+        time.sleep(0.5)
+
+        canvas = s.canvas_rect()
+        marks = [(canvas.x + canvas.w // 4, canvas.y + canvas.h // 4),
+                 (canvas.x + canvas.w // 2, canvas.y + canvas.h // 3),
+                 (canvas.x + 3 * canvas.w // 4, canvas.y + canvas.h // 5)]
+        for n, (x, my) in enumerate(marks):
+            s.click(*button(panel, 0, 0))  # Add keyframe at the current frame
+            time.sleep(0.4)
+            s.drag(s.line((x, my), (x + 120, my + 60 + 30 * n), 20))
+            time.sleep(0.4)
+            if n < 2:
+                s.click(*transport(panel, 3))  # Next frame
+                time.sleep(0.4)
+        time.sleep(1.0)
+        s.screenshot("three-frames")
+
+        s.menu("File", "Export Flipbook...")
+        dialog = s.wait_window("Export Flipbook", timeout=15)
+        s.focus(dialog)
+        formats = s.find("combo box", timeout=5.0)
+        s.click(*formats.rect.center)
+        gif = s.find("list item", name="Animated GIF", timeout=5.0)
+        s.click(*gif.rect.center)
+        time.sleep(0.3)
+        s.screenshot("export-settings")
+        s.answer("Export Flipbook", "Export")
+
+        path = s.out("frames.gif")
+        save = s.wait_window(re.compile(r"(Export|Save).*"), timeout=15)
+        s.focus(save)
+        field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
+        s.click(*field.rect.center)
+        s.key("ctrl+a")
+        s.type(path)
+        s.key("Return")
+        wait_until("the GIF written", lambda: __import__("os").path.exists(path), timeout=60)
+        time.sleep(1.0)
+        info = run_tool("gifsicle", "--info", path)
+        # Three frames of the flipbook's size (the Flipbook Properties dialog offers 1280 x 720).
+        assert re.search(r"\b3 images\b", info), info
+        assert "logical screen 1280x720" in info, info
+        assert len(re.findall(r"\+ image #\d+ 1280x720", info)) == 3, info
+        # Each frame carries its own mark: no two frames are the same picture.
+        from PIL import Image, ImageChops, ImageSequence
+        frames = [f.convert("RGB") for f in ImageSequence.Iterator(Image.open(path))]
+        assert len(frames) == 3
+        for a in range(3):
+            for b in range(a + 1, 3):
+                assert ImageChops.difference(frames[a], frames[b]).getbbox() is not None, (a, b)
+        s.screenshot("exported")
+
+
+def ghost_toggle(panel, index):
+    """The centre of a ghost toggle on the right palette's middle row: 0 previous, 1 next."""
+    right = panel.rect.x + panel.rect.w - GRIP - RIGHT
+    return right + 20 + 42 + 20 + 40 * index, panel.rect.y + 1 + 22 + 11 + 20
+
+
+def test_the_timeline_of_a_new_flipbook_shows_its_numbers_and_ghost_controls():
+    with Session() as s:
+        s.start()
+        s.menu("File", "New Flipbook", "New Empty Flipbook...")
+        s.answer("Flipbook Properties", "OK")
+        panel = wait_until("the timeline docked", lambda: timeline(s), timeout=20)
+        time.sleep(1.0)
+        before = s.screenshot("ghosts-off")
+        for index in (0, 1):
+            s.click(*ghost_toggle(panel, index))
+            time.sleep(0.3)
+        s.move(panel.rect.x + 400, panel.rect.y - 200)
+        time.sleep(0.5)
+        shot = s.screenshot("ghosts-on")
+        # The toggles changed their look; the number strip holds 24 cells with dark numbers on light
+        # strips (black is not keyed out of the pane).
+        x, y = ghost_toggle(panel, 0)
+        changed = sum(1 for dx in range(-10, 10) for dy in range(-6, 6)
+                      if before.getpixel((x + dx, y + dy)) != shot.getpixel((x + dx, y + dy)))
+        assert changed > 20, changed
+        strip_y = range(panel.rect.y + 6, panel.rect.y + 20)
+        middle = panel.rect.w - 2 * GRIP - LEFT - RIGHT
+        left = panel.rect.x + GRIP + LEFT
+        cell = middle / 24
+        dark_cells = 0
+        for n in range(1, 24):
+            x0 = int(left + n * cell)
+            pixels = [shot.getpixel((x, yy))[:3] for x in range(x0 + 4, int(x0 + cell) - 4) for yy in strip_y]
+            if any(max(p) < 90 for p in pixels) and sum(1 for p in pixels if min(p) > 230) > len(pixels) // 2:
+                dark_cells += 1
+        assert dark_cells == 23, dark_cells
