@@ -128,16 +128,16 @@ void expectLookupsMatchTheWalks(LayerStack& stack, const std::string& step) {
     ASSERT_EQ(stack.GetCurrentLayerIndex(), walkIndex(first, true, [&](const Layer* l) { return l == stack.currentLayer.get(); }));
 }
 
-// The flags as the whole pass leaves them: running it again changes nothing.
+// The flags as the whole pass leaves them, group members' included: running it again changes nothing.
 void expectFlagsSettled(LayerStack& stack) {
+    const int32_t count = stack.LayerCount(true);
     std::vector<uint32_t> before;
-    for (Layer* layer = stack.firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
-        before.push_back(layer->flags);
+    for (int32_t i = 1; i <= count; ++i) {
+        before.push_back(stack.LayerAt(i, true)->flags);
     }
     stack.UpdateLayerFlags();
-    size_t i = 0;
-    for (Layer* layer = stack.firstLayer.get(); layer != nullptr; layer = layer->next.get(), ++i) {
-        ASSERT_EQ(layer->flags, before[i]) << "top-level layer " << i + 1;
+    for (int32_t i = 1; i <= count; ++i) {
+        ASSERT_EQ(stack.LayerAt(i, true)->flags, before[size_t(i - 1)]) << "layer " << i;
     }
 }
 
