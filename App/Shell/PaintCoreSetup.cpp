@@ -11,7 +11,7 @@ void setUpPaintCore() {
     paintManager.InitStrokeDefaults();
     paintManager.SetCanvasSizeLimits(30000, 100000000);
     PaintManager::SetMaxAnimationFrames(1000);
-    InstallPntUndoList(&onPaintUndoRecordAdded);
+    InstallPntUndoList(&onPaintUndoRecordAdded, &onPaintUndoRecordResized);
     // The image library's filters and transformed drawing spread over the painting workers instead of
     // starting threads for every call.
     npc::lendWorkersToImageLibrary();

@@ -1,5 +1,7 @@
 #include "Commands/Undo/DovezUdodCommand.h"
 
+#include <unordered_map>
+
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/Undo/LayerPaneController.h"
@@ -50,13 +52,25 @@ CurrentUndoGroup& currentGroupSlot() {
     return *slot;
 }
 
+// The group of every command by its record's handle, for the record's size changes. Never destroyed:
+// commands may go at exit.
+std::unordered_map<int, omUndo::Group*>& groupsByHandle() {
+    static auto* groups = new std::unordered_map<int, omUndo::Group*>;
+    return *groups;
+}
+
 }  // namespace
 
 TpDovezUdodCommand::TpDovezUdodCommand(omUndo::Group* group, const char* name, int handle)
-    : omUndo::Command(group, name), m_handle(handle) {}
+    : omUndo::Command(group, name), m_handle(handle) {
+    if (m_handle != 0 && group != nullptr) {
+        groupsByHandle()[m_handle] = group;
+    }
+}
 
 TpDovezUdodCommand::~TpDovezUdodCommand() {
     if (m_handle != 0) {
+        groupsByHandle().erase(m_handle);  // first: the flush below may grow other records, never this one
         if (PntUndoList* list = GetPntUndoDatabase()) {
             list->FlushUndoDatabase(m_handle, true);
         }
@@ -106,6 +120,13 @@ std::uint64_t TpDovezUdodCommand::size() {
     PntUndoDatabase* database = GetPntUndoDatabase();
     const std::int64_t record = database != nullptr ? database->SizeOf(m_handle) : 0;
     return kCommandBytes + static_cast<std::uint64_t>(record > 0 ? record : 0);
+}
+
+void onPaintUndoRecordResized(int handle) {
+    const auto found = groupsByHandle().find(handle);
+    if (found != groupsByHandle().end()) {
+        found->second->sizeChanged();
+    }
 }
 
 bool onPaintUndoRecordAdded(int handle) {

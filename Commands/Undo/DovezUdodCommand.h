@@ -25,6 +25,8 @@ private:
 
 // The add-callback of the global paint undo list: false when there is no undo manager or undo is off.
 bool onPaintUndoRecordAdded(int handle);
+// Its resized callback: the group of the record's command is measured again before the next byte check.
+void onPaintUndoRecordResized(int handle);
 
 // The process-wide group into which new paint undo records go while it is set; not owned. A group the
 // undo manager deletes stops being current at once.

@@ -2,7 +2,8 @@
 // omUndo: the undo history of the open document.
 //
 // Every undoable change is an omUndo::Command, created straight into a named omUndo::Group by the code
-// that makes the change. The omUndo::Manager keeps the groups oldest first with a cursor that separates
+// that makes the change. The manager keeps the byte total of the history as it goes: a group is measured
+// again only after commands joined or left it or it was told that one changed size (sizeChanged). The omUndo::Manager keeps the groups oldest first with a cursor that separates
 // done groups from undone ones; undo walks the cursor back one undo step (a group that is not dynamic
 // with the dynamic groups that directly follow it), redo walks it forward. Open stepped groups, which
 // a tool builds over an interactive edit, are undone and redone one command at a time.
@@ -97,6 +98,9 @@ public:
     virtual Command* commandAt(int index) const = 0;
     virtual int numCommands() const = 0;
     virtual std::uint64_t size() const = 0;
+    // A command of the group now reports another size (without a command added or removed): the manager
+    // asks the group again before it next weighs the history against its byte limit.
+    virtual void sizeChanged() = 0;
     virtual const char* name() const = 0;
     virtual int id() const = 0;
     virtual int nextCommandId() = 0;

@@ -57,6 +57,15 @@ GroupImpl::~GroupImpl() {
     }
 }
 
+void GroupImpl::unmeasured() {
+    if (!m_stale) {
+        m_stale = true;
+        if (m_queued && m_manager != nullptr) {
+            m_manager->m_stale.push_back(this);
+        }
+    }
+}
+
 void GroupImpl::notifyManager() {
     if (m_manager != nullptr) {
         m_manager->notifyChanged();
@@ -75,6 +84,7 @@ void GroupImpl::addCommand(Command* command) {
     settle();
     m_commands.push_back(command);
     m_current = numCommands() - 1;
+    unmeasured();  // not measured here: the command's own part is not built yet
     if (m_step > 0) {
         notifyManager();
     }
@@ -136,6 +146,7 @@ void GroupImpl::removeCommands(int from, int to) {
     for (Command* command : removed) {
         delete command;
     }
+    unmeasured();
     m_current = std::min(m_current, numCommands() - 1);
     if (m_step > 0) {
         notifyManager();

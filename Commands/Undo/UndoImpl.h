@@ -57,6 +57,7 @@ public:
     Command* commandAt(int index) const override;
     int numCommands() const override { return static_cast<int>(m_commands.size()); }
     std::uint64_t size() const override;
+    void sizeChanged() override { unmeasured(); }
     const char* name() const override { return m_hasName ? m_name.c_str() : "noname"; }
     int id() const override { return m_id; }
     int nextCommandId() override { return ++m_commandIds; }
@@ -85,6 +86,8 @@ private:
     friend class GroupQueue;
 
     void notifyManager();
+    // The size the manager counts for the group is out of date: it measures the group again first.
+    void unmeasured();
 
     std::vector<Command*> m_commands;
     // Nothing in the program declares pointers; a plain list keeps groups small.
@@ -104,6 +107,10 @@ private:
     GroupImpl* m_prev = nullptr;
     GroupImpl* m_next = nullptr;
     bool m_queued = false;
+    // The size the manager counts for it, measured when last asked; m_stale while commands joined or left
+    // it or changed size since.
+    std::uint64_t m_counted = 0;
+    bool m_stale = true;
 };
 
 class ManagerImpl final : public Manager {
@@ -145,6 +152,10 @@ private:
     using Queue = GroupQueue;
 
     std::uint64_t totalSize() const;
+    // The byte total of the queued groups, the groups out of date measured again first.
+    std::uint64_t countedSize();
+    // The group's counted size, measured again when out of date.
+    std::uint64_t countedSizeOf(GroupImpl* group);
     void pruneUndoneGroups();
     void pruneTrailingInvalidGroups();
     // Deletes oldest steps until both limits hold with `reserve` places kept for new groups.
@@ -165,6 +176,9 @@ private:
     bool m_pending = false;
     // Groups in the queue that are not dynamic: the number of undo steps without a walk.
     int m_staticGroups = 0;
+    // The counted sizes of the queued groups summed, and the queued groups whose count is out of date.
+    std::uint64_t m_counted = 0;
+    std::vector<GroupImpl*> m_stale;
 };
 
 }  // namespace omUndo

@@ -1,4 +1,6 @@
 #include "Commands/Undo/UndoImpl.h"
+
+#include <algorithm>
 #include "Commands/Undo/UndoTrace.h"
 
 namespace omUndo {
@@ -41,6 +43,26 @@ std::uint64_t ManagerImpl::totalSize() const {
     return bytes;
 }
 
+std::uint64_t ManagerImpl::countedSizeOf(GroupImpl* group) {
+    if (group->m_stale) {
+        const std::uint64_t bytes = group->size();
+        m_counted = m_counted - group->m_counted + bytes;
+        group->m_counted = bytes;
+        group->m_stale = false;
+    }
+    return group->m_counted;
+}
+
+std::uint64_t ManagerImpl::countedSize() {
+    // Taken out first: measuring runs the commands' size, which may mark other groups.
+    while (!m_stale.empty()) {
+        GroupImpl* group = m_stale.back();
+        m_stale.pop_back();
+        countedSizeOf(group);
+    }
+    return m_counted;
+}
+
 void ManagerImpl::groupDestroyed(Group* destroyed) {
     auto* group = static_cast<GroupImpl*>(destroyed);
     if (!group->m_queued) {
@@ -58,6 +80,10 @@ void ManagerImpl::groupDestroyed(Group* destroyed) {
     if (!group->isDynamic()) {
         --m_staticGroups;
     }
+    m_counted -= group->m_counted;
+    group->m_counted = 0;
+    // Also when measured since it was listed: a group measured on its own stays on the list.
+    m_stale.erase(std::remove(m_stale.begin(), m_stale.end(), group), m_stale.end());
     if (open) {
         notifyChanged();
     }
@@ -98,6 +124,7 @@ Group* ManagerImpl::newGroup(const char* name, bool dynamic, bool open) {
     group->setOpen(open);
     m_queue.push_back(group);
     group->m_queued = true;
+    m_stale.push_back(group);  // new groups start out of date
     if (!dynamic) {
         ++m_staticGroups;
     }
@@ -135,11 +162,11 @@ void ManagerImpl::pruneTrailingInvalidGroups() {
 std::uint64_t ManagerImpl::deleteOldestStep() {
     GroupImpl* oldest = m_queue.front();
     const bool wasDynamic = oldest->isDynamic();
-    std::uint64_t bytes = oldest->size();
+    std::uint64_t bytes = countedSizeOf(oldest);
     delete oldest;
     if (!wasDynamic) {
         while (!m_queue.empty() && m_queue.front()->isDynamic()) {
-            bytes += m_queue.front()->size();
+            bytes += countedSizeOf(m_queue.front());
             delete m_queue.front();
         }
     }
@@ -156,10 +183,10 @@ void ManagerImpl::enforceLimits(int reserve) {
     }
     if (m_maxBytes != 0) {
         const auto limit = static_cast<std::uint64_t>(m_maxBytes < 0 ? 0 : m_maxBytes);
-        // Sizes are summed once and the deleted steps subtracted; a second sum confirms, since deleting a
-        // paint record can fold its pixels into the next one and so grow that one.
+        // The kept total, with the deleted steps subtracted; it is taken again after deleting, since deleting
+        // a paint record can fold its pixels into the next one and so grow that one (its group hears of it).
         for (;;) {
-            std::uint64_t total = totalSize();
+            std::uint64_t total = countedSize();
             if (total <= limit) {
                 break;
             }

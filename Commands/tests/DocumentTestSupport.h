@@ -199,7 +199,11 @@ inline uint64_t pixelPrint(ilImage* image, ilTile& box) {
 class DocumentTest : public ::testing::Test {
 protected:
     static PntUndoList& paintUndoList() {
-        static PntUndoList* list = new PntUndoList(onPaintUndoRecordAdded);
+        static PntUndoList* list = [] {
+            auto* made = new PntUndoList(onPaintUndoRecordAdded);
+            made->SetResizedCallback(onPaintUndoRecordResized);
+            return made;
+        }();
         return *list;
     }
 

@@ -4,6 +4,7 @@
 #include "Commands/Undo/DovezUdodCommand.h"
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "Commands/CommandManager/DocumentSlot.h"
@@ -56,13 +57,20 @@ public:
             return false;
         }
         flushes += "f" + std::to_string(handle) + (archive ? "a" : "");
-        records.erase(records.begin() + (record - records.data()));
+        const size_t at = size_t(record - records.data());
+        if (archive && foldShare > 0 && at + 1 < records.size()) {
+            // As a stroke record folds its pages into the next one: that one grows, and says so.
+            records[at + 1].bytes += record->bytes * foldShare / 100;
+            NoteResized(records[at + 1].handle);
+        }
+        records.erase(records.begin() + std::ptrdiff_t(at));
         return true;
     }
 
     std::vector<Record> records;
     std::string flushes;
     int nextHandle = 1;
+    std::int64_t foldShare = 0;  // per cent of an archived record's bytes that go into the next record
 
 private:
     bool walk(int handle, bool* refresh, bool undo) {
@@ -242,6 +250,47 @@ TEST_F(DovezUdodTest, RecordSizesCountAgainstTheByteLimit) {
     ASSERT_TRUE(list.add(1000));  // 3120 before it: the oldest step goes, archived as the oldest record
     EXPECT_EQ(manager->numGroups(false), 3);
     EXPECT_EQ(list.flushes, "f1a");
+}
+
+// Records of random sizes, each a step of its own, under a byte limit, where dropping the oldest record
+// folds part of its bytes into the next one: the history keeps exactly the steps that weighing every kept
+// record afresh before each drop would keep.
+TEST_F(DovezUdodTest, TheByteLimitCountsTheGrowthOfFoldsAsAWholeRecountWould) {
+    list.SetResizedCallback(onPaintUndoRecordResized);
+    list.foldShare = 60;
+    constexpr std::uint64_t kLimit = 40000;
+    constexpr std::uint64_t kCommandBytes = 40;
+    manager->setMaxBytes(std::int64_t(kLimit));
+    std::vector<std::int64_t> model;  // the kept records' bytes, oldest first
+    std::mt19937 random(12);
+    for (int i = 0; i < 600; ++i) {
+        const std::int64_t bytes = 200 + std::int64_t(random() % 9000);
+        // The new record is in the list, and so can take a fold, before its command joins the history.
+        model.push_back(bytes);
+        const auto kept = [&] {
+            std::uint64_t total = 0;
+            for (size_t k = 0; k + 1 < model.size(); ++k) total += kCommandBytes + std::uint64_t(model[k]);
+            return total;
+        };
+        for (;;) {
+            std::uint64_t total = kept();
+            if (total <= kLimit) break;
+            bool deleted = false;
+            while (total > kLimit && model.size() > 1) {
+                const std::uint64_t gone = kCommandBytes + std::uint64_t(model.front());
+                model[1] += model.front() * list.foldShare / 100;
+                model.erase(model.begin());
+                total = gone < total ? total - gone : 0;
+                deleted = true;
+            }
+            if (!deleted) break;
+        }
+        ASSERT_TRUE(list.add(bytes));
+        ASSERT_EQ(manager->numGroups(false), int(model.size())) << i;
+        for (size_t k = 0; k < model.size(); ++k) {
+            ASSERT_EQ(list.records[k].bytes, model[k]) << i << " record " << k;
+        }
+    }
 }
 
 TEST_F(DovezUdodTest, ARecordTheListLostFailsTheWalkAndClearsTheHistory) {

@@ -280,7 +280,9 @@ void normalRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, cons
 }
 
 // At opacity 1 only a group with a mask byte of 255 can hold a fully covered pixel: such groups take the
-// exact form, the others the formula alone.
+// exact form, the others the formula alone. A group of four mask bytes of 255 under one opaque colour is
+// that colour exactly, 257 × s, which is the colour word in both planes: it is stored without reading the
+// pair (the inside of every hard dab), as the one-pixel form gives it.
 void normalRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
                               const uint32_t*, const uint8_t* mask, std::size_t n) {
     if (b.opacity16() != 65535) {
@@ -289,9 +291,16 @@ void normalRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* l
     }
     const __m128i op = k16(65535);
     const std::size_t step = sourceStep(b), mstep = maskStep(b);
+    const bool solid = step == 0 && (*src >> 24) == 255;
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(*src));
     for (std::size_t i = 0; i < n; i += 4, src += 4 * step, mask += 4 * mstep) {
         const uint32_t m = load_mask4(mask, mstep);
         if (m == 0) {
+            continue;
+        }
+        if (solid && m == 0xFFFFFFFFu) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(hi + i), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lo + i), colour);
             continue;
         }
         const __m128i c16 = mulhi(shl<8>(mask_lanes(m)), op);

@@ -1,5 +1,6 @@
 #include "BrushRendering/StampImageCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -57,9 +58,41 @@ bool StampImageCache::sameGeometry(const DrawStampParams& a, const DrawStampPara
            a.x - std::floor(a.x) == b.x - std::floor(b.x) && a.y - std::floor(a.y) == b.y - std::floor(b.y);
 }
 
-StampImageCache::StampImageCache(int32_t budgetBytes) : m_budgetBytes(budgetBytes) {
-    m_map.max_load_factor(1.0f);
-    m_map.reserve(kDefaultMaxItems);
+StampImageCache::StampImageCache(int32_t budgetBytes) : m_budgetBytes(budgetBytes) {}
+
+std::size_t StampImageCache::slotOf(uint64_t key) const {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = Hash{}(key) & mask;
+    while (m_slots[at].item && m_slots[at].key != key) {
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+void StampImageCache::removeSlot(std::size_t at) {
+    const std::size_t mask = m_slots.size() - 1;
+    m_slots[at].item.reset();
+    // Every following entry of the run whose home lies at or before the freed slot (cyclically) moves
+    // into it, so that a probe from its home still meets it before a free slot.
+    for (std::size_t next = (at + 1) & mask; m_slots[next].item; next = (next + 1) & mask) {
+        const std::size_t home = Hash{}(m_slots[next].key) & mask;
+        if (((next - home) & mask) >= ((next - at) & mask)) {
+            m_slots[at] = std::move(m_slots[next]);
+            m_slots[next].item.reset();
+            at = next;
+        }
+    }
+}
+
+void StampImageCache::rehash(std::size_t size) {
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.resize(size);
+    for (Slot& slot : old) {
+        if (slot.item) {
+            m_slots[slotOf(slot.key)] = std::move(slot);
+        }
+    }
 }
 
 StampImageCache::~StampImageCache() = default;
@@ -92,29 +125,35 @@ void StampImageCache::linkMostRecent(StampImageCacheItem* item) {
 }
 
 std::shared_ptr<StampImageCacheItem> StampImageCache::lookup(uint64_t key) {
-    if (m_map.empty()) {
+    if (m_itemCount == 0) {
         return nullptr;
     }
-    auto it = m_map.find(key);
-    if (it == m_map.end()) {
+    const Slot& slot = m_slots[slotOf(key)];
+    if (!slot.item) {
         return nullptr;
     }
-    StampImageCacheItem* item = it->second.get();
+    StampImageCacheItem* item = slot.item.get();
     if (item != m_mostRecent) {
         unlink(item);
         linkMostRecent(item);
     }
-    return it->second;
+    return slot.item;
 }
 
 void StampImageCache::insert(std::shared_ptr<StampImageCacheItem> item, uint64_t key) {
     if (!item) {
         return;
     }
-    StampImageCacheItem* raw = item.get();
-    if (!m_map.emplace(key, std::move(item)).second) {
-        return;
+    if (std::size_t(m_itemCount + 1) * 2 > m_slots.size()) {
+        rehash(std::max<std::size_t>(16, m_slots.size() * 2));
     }
+    Slot& slot = m_slots[slotOf(key)];
+    if (slot.item) {
+        return;  // an entry already under the key stays
+    }
+    StampImageCacheItem* raw = item.get();
+    slot.key = key;
+    slot.item = std::move(item);
     raw->key = key;
     m_totalBytes += raw->byteSize();
     ++m_itemCount;
@@ -123,7 +162,7 @@ void StampImageCache::insert(std::shared_ptr<StampImageCacheItem> item, uint64_t
 }
 
 void StampImageCache::trim() {
-    while ((m_totalBytes > m_budgetBytes || m_itemCount >= m_maxItems) && !m_map.empty()) {
+    while ((m_totalBytes > m_budgetBytes || m_itemCount >= m_maxItems) && m_itemCount > 0) {
         popLeastRecent();
     }
 }
@@ -133,13 +172,13 @@ std::shared_ptr<StampImageCacheItem> StampImageCache::popLeastRecent() {
     if (item == nullptr) {
         return nullptr;
     }
-    auto it = m_map.find(item->key);
-    std::shared_ptr<StampImageCacheItem> held = it->second;
+    const std::size_t at = slotOf(item->key);
+    std::shared_ptr<StampImageCacheItem> held = m_slots[at].item;
     unlink(item);
-    m_map.erase(it);
+    removeSlot(at);
     m_totalBytes -= item->byteSize();
     --m_itemCount;
-    if (m_map.empty()) {
+    if (m_itemCount == 0) {
         m_mostRecent = nullptr;
         m_leastRecent = nullptr;
     }
@@ -147,18 +186,23 @@ std::shared_ptr<StampImageCacheItem> StampImageCache::popLeastRecent() {
 }
 
 void StampImageCache::erase(uint64_t key) {
-    auto it = m_map.find(key);
-    if (it == m_map.end()) {
+    if (m_itemCount == 0) {
         return;
     }
-    unlink(it->second.get());
-    m_totalBytes -= it->second->byteSize();
+    const std::size_t at = slotOf(key);
+    if (!m_slots[at].item) {
+        return;
+    }
+    // Held until the bookkeeping is done: the slot lets go of it first.
+    std::shared_ptr<StampImageCacheItem> held = m_slots[at].item;
+    unlink(held.get());
+    m_totalBytes -= held->byteSize();
     --m_itemCount;
-    m_map.erase(it);
+    removeSlot(at);
 }
 
 void StampImageCache::clear() {
-    m_map.clear();
+    m_slots.clear();
     m_mostRecent = nullptr;
     m_leastRecent = nullptr;
     m_totalBytes = 0;

@@ -1,11 +1,13 @@
 #pragma once
 // The rasterised images of recent dabs, keyed by a 64-bit number of the dab's quantised geometry: a hash
 // map and a least-recently-used list, bounded by a byte budget and an item count. It holds images only.
-// Unguarded: used from the thread that draws the dabs.
+// The map is one flat table probed in order from the key's hash (deletion shifts the following entries
+// back, so it keeps no tombstones): a lookup, hit or miss, reads one or two neighbouring entries rather
+// than a chain of separately allocated nodes. Unguarded: used from the thread that draws the dabs.
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "Base/ReferenceCount.h"
 #include "BrushRendering/DrawStampParams.h"
@@ -63,11 +65,22 @@ public:
     };
 
 private:
+    struct Slot {
+        uint64_t key = 0;
+        std::shared_ptr<StampImageCacheItem> item;  // empty: a free slot
+    };
+
     void trim();
     void unlink(StampImageCacheItem* item);
     void linkMostRecent(StampImageCacheItem* item);
+    // The slot holding the key, or the free slot where it would go.
+    std::size_t slotOf(uint64_t key) const;
+    // Empties the slot and moves the entries after it that belong before it back.
+    void removeSlot(std::size_t at);
+    // A table of the given power-of-two size holding the present entries.
+    void rehash(std::size_t size);
 
-    std::unordered_map<uint64_t, std::shared_ptr<StampImageCacheItem>, Hash> m_map;
+    std::vector<Slot> m_slots;  // a power of two long, at most half full; empty before the first insert
     int32_t m_totalBytes = 0;
     int32_t m_budgetBytes;
     int32_t m_itemCount = 0;

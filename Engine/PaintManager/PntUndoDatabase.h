@@ -38,6 +38,16 @@ public:
     virtual bool UndoByHandle(int handle, bool* refresh);
     virtual bool RedoByHandle(int handle, bool* refresh);
 
+    // Called with the handle of an entry that a fold of an older record into it made larger, so that
+    // whoever keeps its size asks again.
+    using ResizedCallback = void (*)(int handle);
+    void SetResizedCallback(ResizedCallback callback) { resizedCallback = callback; }
+    void NoteResized(int handle) {
+        if (resizedCallback != nullptr) {
+            resizedCallback(handle);
+        }
+    }
+
     om::RefPtr<PntUndoOper> FindByHandle(int handle) const;
     int GetCount() const { return static_cast<int>(entries.size()); }
     // The entries, oldest first (read only).
@@ -53,6 +63,7 @@ protected:
     Entries entries;
     // Handle to entry; handles are unique for the process, so each names at most one entry.
     std::unordered_map<int, Entries::iterator> byHandle;
+    ResizedCallback resizedCallback = nullptr;
 };
 
 // The add-callback of the list: called with the handle of each record after it was appended; its result
@@ -82,5 +93,5 @@ inline PntUndoList* installedPntUndoList = nullptr;
 // The global paint undo database, which is always the paint undo list; null until installed.
 inline PntUndoList* GetPntUndoDatabase() { return installedPntUndoList; }
 
-// Makes a list with the callback the global database; false, changing nothing, when one is installed.
-bool InstallPntUndoList(PntUndoAddCallback callback);
+// Makes a list with the callbacks the global database; false, changing nothing, when one is installed.
+bool InstallPntUndoList(PntUndoAddCallback callback, PntUndoDatabase::ResizedCallback resized = nullptr);

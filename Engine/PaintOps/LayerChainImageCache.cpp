@@ -41,6 +41,18 @@ om::RefPtr<ilSmartImage> copyIntoSmartImage(ilImage* source) {
     return copy;
 }
 
+// The same pixels with every whole page of a smart source shared copy-on-write: a copied cache is only
+// read until its entry is replaced, so the pages it never writes need no copy at all.
+om::RefPtr<ilSmartImage> shareIntoSmartImage(ilImage* source) {
+    source->validate();
+    om::RefPtr<ilSmartImage> copy(new ilSmartImage(source->fill));
+    const ilTile box = heldBounds(source);
+    if (!box.isEmpty()) {
+        copy->copyTile(box.x, box.y, box.z, box.nx, box.ny, box.nz, source, box.x, box.y, box.z, nullptr, 1);
+    }
+    return copy;
+}
+
 }  // namespace
 
 LayerChainImageCache::LayerChainImageCache() = default;
@@ -206,7 +218,7 @@ void LayerChainImageCache::Assign(const LayerChainImageCache& other) {
     }
     m_entries.clear();
     for (const Entry& entry : other.m_entries) {
-        m_entries.push_back(Entry{entry.ids, entry.image ? copyIntoSmartImage(entry.image.get()) : om::RefPtr<ilSmartImage>(),
+        m_entries.push_back(Entry{entry.ids, entry.image ? shareIntoSmartImage(entry.image.get()) : om::RefPtr<ilSmartImage>(),
                                   entry.latest, entry.hash});
     }
 }

@@ -2,7 +2,8 @@
 // Composited images of chains of layers, each keyed by the ordered ids of the layers that went into it.
 // Compositing asks for the longest cached prefix of a chain, continues after the last id it covers and
 // stores the new partial results; a changed layer drops every entry that holds its id, and a stack copy
-// deep-copies the cache and maps the ids to the copy's layers. Main thread only.
+// gives the copy images of its own (sharing their pages copy-on-write) and maps the ids to the copy's
+// layers. Main thread only.
 //
 // Every entry carries a hash of its ids, so that a lookup hashes the query's prefixes once and compares
 // whole chains only for the entry it picks: a lookup costs the query's length plus the number of entries.
@@ -26,7 +27,7 @@ public:
 
     LayerChainImageCache();
     ~LayerChainImageCache();
-    // A copy shares the entries' images; Assign copies them.
+    // A copy shares the entries' images; Assign gives it images of its own.
     LayerChainImageCache(const LayerChainImageCache& other);
     LayerChainImageCache& operator=(const LayerChainImageCache& other);
 
@@ -53,7 +54,8 @@ public:
     void RemoveContaining(int32_t id);
     // Every id found in fromIds (first match) becomes the toIds value at the same position.
     void RemapIds(const std::vector<int32_t>& fromIds, const std::vector<int32_t>& toIds);
-    // A deep copy: every image is copied into a new smart image.
+    // Every image becomes a new smart image of the same pixels, whole pages shared copy-on-write (entry
+    // images are never written: an entry is replaced whole).
     void Assign(const LayerChainImageCache& other);
 
     void Clear();

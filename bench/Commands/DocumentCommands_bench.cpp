@@ -1,23 +1,27 @@
 // Two costs of the document's history.
 //
-// newGroup with a full history: 50 undo steps, each a stepped transform group of 300 commands (a long
-// drag of the layer transform tool records one command per step), under the document's limits (50 steps,
-// a byte limit above what they hold). Every newGroup sums the sizes of all kept commands for the byte limit and drops the oldest step;
-// the goal is well under 1 ms. The reference keeps the same steps as vectors in a deque.
+// newGroup with a full history: 50 (and 500) undo steps, each a stepped transform group of 300 commands (a
+// long drag of the layer transform tool records one command per step), under a step limit of that many and
+// a byte limit above what they hold. Every newGroup weighs the history against the byte limit and drops
+// the oldest step; the goal is a cost per step that does not grow with the history. The reference keeps
+// the same steps as vectors in a deque.
 //
 // A canvas rotation by 90 degrees of a 6-layer document of 8000 x 8000 pixels (QS_BENCH_SIDE sets another
 // side): its undo and its redo against the forward rotation itself, which crops every layer, records the
-// stack and turns every layer. The goal is at most 1.2 x the forward rotation.
+// stack and turns every layer. The goal is at most 1.2 x the forward rotation. QS_BENCH_EACH prints every
+// forward rotation's time, so that the first in the process (on memory never touched) shows apart.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "../BenchReport.h"
+#include "Base/MemoryManager.h"
 #include "Base/PlatformHooks.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
@@ -48,11 +52,12 @@ void fillTransformStep(omUndo::Group* group) {
 }
 
 void BM_NewGroup_ours(benchmark::State& state) {
+    const int steps = int(state.range(0));
     omUndo::Manager* manager = omUndo::createManager();
-    manager->setMaxGroups(kSteps);
-    // Room for all 50 steps (15 MB of commands); the byte sum still runs at every newGroup.
-    manager->setMaxBytes(64'000'000);
-    for (int i = 0; i < kSteps; ++i) {
+    manager->setMaxGroups(steps);
+    // Room for all the steps (0.3 MB of commands a step); the byte check still runs at every newGroup.
+    manager->setMaxBytes(int64_t(steps) * 1'300'000);
+    for (int i = 0; i < steps; ++i) {
         fillTransformStep(manager->newGroup("LayerTransform", false, true));
     }
     for (auto _ : state) {
@@ -67,11 +72,12 @@ void BM_NewGroup_ours(benchmark::State& state) {
 }
 
 void BM_NewGroup_reference(benchmark::State& state) {
+    const std::size_t steps = std::size_t(state.range(0));
     std::deque<std::vector<std::unique_ptr<Affine2D>>> history;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         history.emplace_back();
-        if (history.size() > std::size_t(kSteps)) {
+        if (history.size() > steps) {
             history.pop_front();
         }
         const auto end = std::chrono::steady_clock::now();
@@ -82,8 +88,8 @@ void BM_NewGroup_reference(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_NewGroup_ours)->Name("NewGroupFullHistory/ours")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewGroup_reference)->Name("NewGroupFullHistory/reference")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewGroup_ours)->Name("NewGroupFullHistory/ours")->Arg(kSteps)->Arg(10 * kSteps)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewGroup_reference)->Name("NewGroupFullHistory/reference")->Arg(kSteps)->Arg(10 * kSteps)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // ---- rotation of a large document --------------------------------------------------------------------
 
@@ -113,6 +119,8 @@ void setUpDocument() {
     }
     g_ready = true;
     const int32_t n = side();
+    // As in the program, the host's display image is the canvas's size and the stack composites into its
+    // pixels.
     g_host.bitmap = om::RefPtr<ilImage>(new ilKVMemoryImg(n, n, 1, 4, ilUChar, ilInterleaved));
     platformHooks.createHost = [](int32_t, void*) -> void* { return &g_host; };
     platformHooks.hostDisplayImage = [](void* host) -> void* { return static_cast<BenchHost*>(host)->bitmap.get(); };
@@ -124,8 +132,12 @@ void setUpDocument() {
         image->validate();
         w = image->size.x, h = image->size.y;
     };
-    platformHooks.imagePixels = [](void*) -> void* { return nullptr; };
-    InstallPntUndoList(onPaintUndoRecordAdded);
+    platformHooks.imagePixels = [](void* bitmap) -> void* {
+        auto* image = static_cast<ilKVMemoryImg*>(static_cast<ilImage*>(bitmap));
+        image->validate();
+        return image->pixelData;
+    };
+    InstallPntUndoList(onPaintUndoRecordAdded, onPaintUndoRecordResized);
     currentDocumentSlot()->document = &g_document;
     omUndo::setCurrentManager(omUndo::createManager());
     PaintManager& pm = PaintManager::Instance();
@@ -160,7 +172,11 @@ void redo() { g_document.redo(nullptr); }
 void BM_Rotate_reference(benchmark::State& state) {
     setUpDocument();
     for (auto _ : state) {
-        state.SetIterationTime(seconds(rotate));
+        const double t = seconds(rotate);
+        if (std::getenv("QS_BENCH_EACH") != nullptr) {
+            std::fprintf(stderr, "rotate %.3f s\n", t);  // the first one in the process apart
+        }
+        state.SetIterationTime(t);
         undo();
     }
 }
@@ -191,6 +207,8 @@ BENCHMARK(BM_Rotate_reference)->Name("RotateRedo/reference")->UseManualTime()->I
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start-up: pixel pages come from the paint memory manager.
+    omMemoryManagerInit(std::getenv("QSP_DISABLE_MEMMGMT") == nullptr);
     RatioReporter reporter;
     return runBenchmarks(argc, argv, reporter) ? 0 : 1;
 }

@@ -142,8 +142,8 @@ void BM_SteppedGroup_ours(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCommands);
 }
 
-// The document's settings: 50 steps and the 10 MB byte limit, checked (by summing every kept command)
-// at each new group. A long session of strokes: the history stays full and the oldest step goes.
+// The document's settings: 50 steps and the 10 MB byte limit, checked at each new group. A long session
+// of strokes: the history stays full and the oldest step goes.
 void BM_NewStepAtTheLimits_ours(benchmark::State& state) {
     omUndo::Manager* manager = omUndo::createManager();
     manager->setMaxGroups(50);

@@ -5,6 +5,10 @@
 // floor any numbering structure can reach. The lookups walk the lists, so a loop over all indices is
 // quadratic: the ratio guards against it growing worse.
 //
+// Adds: n empty layers added one by one on top of a stack, each becoming the current layer (what the
+// layer pane's New Layer does n times, without the display), against making the same layers and keeping
+// them in a std::vector. The goal: linear, 10,000 adds under 0.3 s.
+//
 // Sort: omUtil::smpSort of n indices by random keys, on the built-in one-thread pool and on pools of 2 and
 // 4 threads (threads started for every pass), against std::stable_sort of the same indices. Below
 // omUtil::kSmpSortCutoff the pooled sort must stay within 1.1 of the one-thread form; above it, it should
@@ -75,6 +79,38 @@ void BM_Lookups_reference(benchmark::State& state) {
     state.counters["lookups/s"] = benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
 }
 
+void BM_Adds_ours(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    for (auto _ : state) {
+        om::RefPtr<LayerStack> stack(new LayerStack(nullptr, 0));
+        for (int32_t i = 0; i < n; ++i) {
+            stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+        }
+        benchmark::DoNotOptimize(stack->LayerCount(true));
+        state.PauseTiming();
+        stack.reset();
+        state.ResumeTiming();
+    }
+    state.counters["us/layer"] = benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate |
+                                                                                      benchmark::Counter::kInvert);
+}
+
+void BM_Adds_reference(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    for (auto _ : state) {
+        std::vector<om::RefPtr<Layer>> layers;
+        for (int32_t i = 0; i < n; ++i) {
+            layers.emplace_back(new Layer(nullptr, nullptr, false, false, LayerFlags::kStackLayer, 0, 0));
+        }
+        benchmark::DoNotOptimize(layers.data());
+        state.PauseTiming();
+        layers.clear();
+        state.ResumeTiming();
+    }
+    state.counters["us/layer"] = benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate |
+                                                                                      benchmark::Counter::kInvert);
+}
+
 // Runs thread 0 on the caller and the others on their own threads, joined before it returns.
 class ThreadsPool final : public omUtil::ThreadPool {
 public:
@@ -130,6 +166,8 @@ void BM_Sort_reference(benchmark::State& state) {
 
 BENCHMARK(BM_Lookups_ours)->Name("Lookups/1000in50groups/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lookups_reference)->Name("Lookups/1000in50groups/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Adds_ours)->Name("Adds/ours")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Adds_reference)->Name("Adds/reference")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 #define QS_SORT(threads)                                                                                        \
     BENCHMARK_CAPTURE(BM_Sort_ours, t##threads, threads)                                                        \

@@ -198,7 +198,7 @@ void duplicateAll(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(empty)->Name("LayerAdds/empty")->Arg(1000)->Arg(2500)->Arg(7000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(empty)->Name("LayerAdds/empty")->Arg(1000)->Arg(2500)->Arg(7000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(painted)->Name("LayerAdds/painted")->Arg(1000)->Arg(2500)->Arg(7000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(recorded)->Name("LayerAdds/recorded")->Arg(250)->Arg(500)->Arg(1000)->Arg(2500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(aboveClipping)->Name("LayerAdds/aboveClipping")->Arg(400)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

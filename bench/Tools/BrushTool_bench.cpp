@@ -10,6 +10,10 @@
 // every half radius (radius 2 to 16 by pressure, opaque, hard), each a filled antialiased circle on an
 // ARGB32 surface of the layer's size. Goal: ours at most 0.5 x. Only cost is compared: the two
 // rasterisers differ.
+// R20/...: the same three cases with a round brush of radius 20 whatever the pressure. R20/ours against
+// R20/reference is the tool against the paint manager direct (goal at most 1.1 x); R20VsCairo/ours, the
+// tool on one thread, against R20VsCairo/reference, Cairo stroking the samples' polyline at width 40 with
+// round caps and joins on one thread (goal at most 1.0 x).
 //
 // Both sides paint a 2000 x 2000 layer with undo off.
 
@@ -50,12 +54,18 @@ struct LayerPane : TpLayerPaneController {
     std::vector<int64_t> selected;
 };
 
+constexpr float kWideRadius = 20.0f;
+
+// Command 1 the pressure-sized brush, command 2 the radius-20 one.
 struct OneBrush : TpBrushCommandSource {
-    bool hasBrush(int32_t command) override { return command == 1; }
-    om::RefPtr<BrushPreset> brushForCommand(int32_t command) override { return command == 1 ? preset : nullptr; }
+    bool hasBrush(int32_t command) override { return command == 1 || command == 2; }
+    om::RefPtr<BrushPreset> brushForCommand(int32_t command) override {
+        return command == 1 ? preset : command == 2 ? wide : nullptr;
+    }
     int32_t firstCommandOfCurrentSet() override { return 1; }
     int32_t fallbackCommand() override { return 1; }
     om::RefPtr<BrushPreset> preset;
+    om::RefPtr<BrushPreset> wide;
 };
 
 struct Sample {
@@ -102,6 +112,10 @@ struct Setup {
         brushes.preset->setRadius(kMinRadius, kMaxRadius);
         brushes.preset->setFlow(1.0f, 1.0f);
         brushes.preset->setSquish(1.0f);
+        brushes.wide = new BrushPreset();
+        brushes.wide->setRadius(kWideRadius, kWideRadius);
+        brushes.wide->setFlow(1.0f, 1.0f);
+        brushes.wide->setSquish(1.0f);
         TpBrushCommandSource::install(&brushes);
         installBrushTool();
         manager = std::make_unique<TpPindleToolManager>();
@@ -131,6 +145,15 @@ struct Setup {
 Setup& setup() {
     static Setup s;
     return s;
+}
+
+// Runs a case with the brush of the command current, then goes back to the first brush.
+template <void (*Case)(benchmark::State&)>
+void withBrush2(benchmark::State& state) {
+    setup();
+    TpBrush::selectBrushCommand(2);
+    Case(state);
+    TpBrush::selectBrushCommand(1);
 }
 
 void toolStroke(benchmark::State& state) {
@@ -203,6 +226,28 @@ void cairoStroke(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
+
+void cairoPathStroke(benchmark::State& state) {
+    const std::vector<Sample> stroke = samples();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, 1.0, 0.0, 0.0, 1.0);
+    cairo_set_line_width(cr, 2.0 * kWideRadius);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (auto _ : state) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, stroke.front().x, stroke.front().y);
+        for (size_t i = 1; i < stroke.size(); ++i) {
+            cairo_line_to(cr, stroke[i].x, stroke[i].y);
+        }
+        cairo_stroke(cr);
+        cairo_surface_flush(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
 #endif
 
 }  // namespace
@@ -214,6 +259,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("VsCairo/ours", toolStrokeOneThread)->Unit(benchmark::kMillisecond);
 #if QS_HAVE_CAIRO
     benchmark::RegisterBenchmark("VsCairo/reference", cairoStroke)->Unit(benchmark::kMillisecond);
+#endif
+    benchmark::RegisterBenchmark("R20/ours", withBrush2<toolStroke>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("R20/reference", withBrush2<paintManagerStroke>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("R20VsCairo/ours", withBrush2<toolStrokeOneThread>)->Unit(benchmark::kMillisecond);
+#if QS_HAVE_CAIRO
+    benchmark::RegisterBenchmark("R20VsCairo/reference", cairoPathStroke)->Unit(benchmark::kMillisecond);
 #endif
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -91,7 +91,7 @@ protected:
         PaintManager::Instance().SetCanvasSizeLimits(30000, 100000000);
         // The paint records reach the document's undo history as in the program.
         if (GetPntUndoDatabase() == nullptr)
-            InstallPntUndoList(&onPaintUndoRecordAdded);
+            InstallPntUndoList(&onPaintUndoRecordAdded, &onPaintUndoRecordResized);
         TpBrush::resetProcessState();
         installBrushTool();
         installFillTools();

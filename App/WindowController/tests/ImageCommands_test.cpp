@@ -77,7 +77,7 @@ protected:
         PaintManager::SetMaxAnimationFrames(1000);
         // The paint records reach the document's undo history as in the program.
         if (GetPntUndoDatabase() == nullptr)
-            InstallPntUndoList(&onPaintUndoRecordAdded);
+            InstallPntUndoList(&onPaintUndoRecordAdded, &onPaintUndoRecordResized);
         PaintManager::Instance().SetCanvasSizeLimits(30000, 100000000);
         // The canvas commands need the view's services; their answers here are the built-in ones.
         TpPindleViewControllerServices::install(&viewServices);

@@ -2,6 +2,7 @@
 // the bilinear samplers, and the stamp image cache's order and bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -181,6 +182,95 @@ TEST(StampImageCache, LeastRecentlyUsedOrderAndBounds) {
     EXPECT_EQ(big.itemCount(), 0);
     EXPECT_EQ(big.totalBytes(), 0);
     EXPECT_FALSE(big.lookup(1));
+}
+
+// Random inserts, lookups, erases, evictions and limit changes on keys that crowd the table, against a
+// plain model of the same rules (a map and a recency list): the same items answer, in the same order, with
+// the same counts.
+TEST(StampImageCache, RandomUseAgreesWithAMapAndARecencyList) {
+    std::mt19937 random(9);
+    StampImageCache cache(40000);
+    std::vector<std::pair<uint64_t, StampImageCacheItem*>> model;  // most recent first
+    int32_t modelBytes = 0;
+    int32_t budget = 40000, maxItems = StampImageCache::kDefaultMaxItems;
+    const auto find = [&](uint64_t key) {
+        return std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == key; });
+    };
+    const auto trim = [&] {
+        while ((modelBytes > budget || int32_t(model.size()) >= maxItems) && !model.empty()) {
+            modelBytes -= model.back().second->byteSize();
+            model.pop_back();
+        }
+    };
+    std::vector<std::shared_ptr<StampImageCacheItem>> alive;  // keeps the model's items valid
+    for (int step = 0; step < 20000; ++step) {
+        // Keys from a few hundred values, many of them a multiple of a large power of two apart.
+        const uint64_t key = (random() % 2 == 0 ? uint64_t(random() % 300) : uint64_t(random() % 40) << 40);
+        switch (random() % 10) {
+        case 0: case 1: case 2: case 3: {
+            auto it = item(4 + int(random() % 12));
+            alive.push_back(it);
+            cache.insert(it, key);
+            if (find(key) == model.end()) {
+                model.insert(model.begin(), {key, it.get()});
+                modelBytes += it->byteSize();
+                trim();
+            }
+            break;
+        }
+        case 4: case 5: case 6: {
+            const auto got = cache.lookup(key);
+            const auto at = find(key);
+            ASSERT_EQ(got.get(), at == model.end() ? nullptr : at->second) << step;
+            if (at != model.end()) {
+                std::rotate(model.begin(), at, at + 1);
+            }
+            break;
+        }
+        case 7:
+            cache.erase(key);
+            if (const auto at = find(key); at != model.end()) {
+                modelBytes -= at->second->byteSize();
+                model.erase(at);
+            }
+            break;
+        case 8: {
+            const auto popped = cache.popLeastRecent();
+            ASSERT_EQ(popped.get(), model.empty() ? nullptr : model.back().second) << step;
+            if (!model.empty()) {
+                modelBytes -= model.back().second->byteSize();
+                model.pop_back();
+            }
+            break;
+        }
+        case 9:
+            if (random() % 8 == 0) {
+                cache.clear();
+                model.clear();
+                modelBytes = 0;
+            } else if (random() % 2 == 0) {
+                maxItems = 2 + int32_t(random() % 400);
+                cache.setMaxItems(maxItems);
+                trim();
+            } else {
+                budget = 2000 + int32_t(random() % 60000);
+                cache.setBudget(budget);
+                trim();
+            }
+            break;
+        }
+        ASSERT_EQ(cache.itemCount(), int32_t(model.size())) << step;
+        ASSERT_EQ(cache.totalBytes(), modelBytes) << step;
+        const StampImageCacheItem* walk = cache.mostRecent();
+        for (const auto& [k, entry] : model) {
+            ASSERT_EQ(walk, entry) << step;
+            walk = walk->lessRecent;
+        }
+        ASSERT_EQ(walk, nullptr) << step;
+        if (alive.size() > 4096) {
+            alive.erase(alive.begin(), alive.begin() + 2048);  // the cache holds what the model still names
+        }
+    }
 }
 
 TEST(StampImageCache, KeysHoldGeometryOnlyAndSaturate) {

@@ -33,7 +33,9 @@ char* duplicateText(const char* text) {
     return copy;
 }
 
-// A new smart image holding its own copy of image's pixels over its data bounds, with its fill value.
+// A new smart image with image's pixels over its data bounds and its fill value, standing on no source:
+// its whole pages are shared copy-on-write with image's (a write on either side copies the page first),
+// so copying a large layer moves no pixels; only pages the bounds cut are copied.
 om::RefPtr<ilImage> detachedCopy(ilImage* image) {
     if (image == nullptr) {
         return nullptr;
@@ -43,7 +45,7 @@ om::RefPtr<ilImage> detachedCopy(ilImage* image) {
     ilTile box;
     shared->getDataBounds(box);
     if (!box.isEmpty()) {
-        shared->copyTile(box.x, box.y, box.z, box.nx, box.ny, box.nz, copy.get(), box.x, box.y, box.z, nullptr, 0);
+        copy->copyTile(box.x, box.y, box.z, box.nx, box.ny, box.nz, shared.get(), box.x, box.y, box.z, nullptr, 1);
     }
     return om::RefPtr<ilImage>(copy.get());
 }
@@ -217,6 +219,7 @@ void Layer::CopyFrom(const Layer& sourceLayer) {
     maskColor = source.maskColor;
     maskDisplayOpacity = source.maskDisplayOpacity;
     handle = source.handle;
+    layerlinks::changed();  // a numbering finds layers by handle
     paintOps.reset();
     blendMode = source.blendMode;
     colorLabel = source.colorLabel;
@@ -443,6 +446,7 @@ void Layer::SetName(const omString::IString& text) {
 
 void Layer::SetFlag(uint32_t bits, bool on) {
     flags = on ? (flags | bits) : (flags & ~bits);
+    layerlinks::changed();  // the stack's settled flags no longer hold
     modified = true;
     autoSaveDirty = true;
 }

@@ -15,6 +15,7 @@
 #include "Base/Resource.h"
 #include "Base/String.h"
 #include "Base/UUID.h"
+#include "Layers/Layer/LayerLinks.h"
 #include "Image/Base/ImageTypes.h"
 #include "LayerGeometry/Transform2D.h"
 #include "Base/PaintColor.h"
@@ -126,8 +127,10 @@ public:
     void SetName(const omString::IString& text);
     void SetFlag(uint32_t bits, bool on);
     void SetFlags(uint32_t word) {
-        if (word != flags)
+        if (word != flags) {
             autoSaveDirty = true;
+            layerlinks::changed();  // the stack's settled flags no longer hold
+        }
         flags = word;
     }
     void SetResampleParams(int32_t a, int32_t b) {
@@ -229,9 +232,14 @@ public:
     // ---- fields ---------------------------------------------------------------------------------------
     uint32_t flags = 0;
     char* objectString = nullptr;
-    om::RefPtr<Layer> next;
-    Layer* previous = nullptr;
-    Layer* parent = nullptr;
+    LayerLink next;
+    LayerBackLink previous;
+    LayerBackLink parent;
+    // The layer's numbers in the stack numbering that carries indexStamp (LayerStack::LayerIndex); 0 in
+    // indexTopLevel for a layer inside a group.
+    mutable uint64_t indexStamp = 0;
+    mutable int32_t indexWithGroups = 0;
+    mutable int32_t indexTopLevel = 0;
     om::RefPtr<ilImage> colorImage;
     om::RefPtr<ilImage> stencilImage;
     om::RefPtr<ilImage> stencilCache;

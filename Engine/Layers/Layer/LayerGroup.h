@@ -69,8 +69,8 @@ public:
     void MarkTransformSet(const std::vector<int64_t>& handles);
     void ClearTransformSet();
 
-    om::RefPtr<Layer> firstChild;
-    om::RefPtr<Layer> lastChild;
+    LayerLink firstChild;
+    LayerLink lastChild;
     bool collapsed = false;
     int32_t compositeFilter = 0;
     ilPageTileManager dirtyPages;
@@ -90,8 +90,8 @@ public:
     // Duplicates of the chain from source up, each transformed from its original, linked from first to
     // last with the given parent. False when a transform failed (what was linked stays).
     static bool DuplicateTransformedChain(Layer* source, const LayerPivot& pivot, const Transform2D& t,
-                                          const int32_t offset[2], bool allowDownsampled, om::RefPtr<Layer>& first,
-                                          om::RefPtr<Layer>& last, LayerGroup* parent);
+                                          const int32_t offset[2], bool allowDownsampled, LayerLink& first,
+                                          LayerLink& last, LayerGroup* parent);
 
 private:
     void DropChildren();

@@ -12,8 +12,8 @@
 #include "PaintOps/PaintOps.h"
 
 bool LayerGroup::DuplicateTransformedChain(Layer* source, const LayerPivot& pivot, const Transform2D& t,
-                                           const int32_t offset[2], bool allowDownsampled, om::RefPtr<Layer>& first,
-                                           om::RefPtr<Layer>& last, LayerGroup* parent) {
+                                           const int32_t offset[2], bool allowDownsampled, LayerLink& first,
+                                           LayerLink& last, LayerGroup* parent) {
     // The source chain may be the one first and last hold: keep it alive while it is walked.
     om::RefPtr<Layer> keep(source);
     for (Layer* layer = source; layer != nullptr; layer = layer->next.get()) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/ReferenceCount.h"
@@ -157,6 +158,10 @@ public:
 
     // ---- layer flags and clipping ---------------------------------------------------------------------
     void UpdateLayerFlags();
+    // UpdateLayerFlags's outcome for a layer just linked on top, without the walk, where the flags were
+    // settled just before the link (the structure count beforeLink) and nothing changed after it
+    // (afterLink); false, nothing done, otherwise.
+    bool SettleFlagsOfAddedTopLayer(Layer* layer, uint64_t beforeLink, uint64_t afterLink);
     // Every layer, group members included, counts as changed for the next auto-save: the stack's layer
     // objects came back from an undo record and may differ from what the auto-save folder holds.
     void MarkAllLayersForAutoSave();
@@ -281,8 +286,30 @@ public:
     PaintColor backgroundColor{1, 1, 1, 1};
     uint8_t backgroundHidden = 0;
     int32_t topLayerCount = 0;
-    om::RefPtr<Layer> firstLayer;
-    om::RefPtr<Layer> lastLayer;
+    LayerLink firstLayer;
+    LayerLink lastLayer;
+    // The numbering of the layers kept beside the lists, so that lookups by index, by layer and by handle
+    // cost no walk: made from the lists when a lookup finds it older than the last change of any list
+    // (LayerLinks.h), and kept up to date by an add on top. Each layer it numbers carries its numbers
+    // with the numbering's stamp.
+    struct LayerIndex {
+        uint64_t madeAt = 0;  // the structure count it holds for; 0 none
+        uint64_t stamp = 0;   // this numbering's process-wide unique number
+        std::vector<Layer*> withGroups;  // [i - 1]: index i counted through groups, members before groups
+        std::vector<Layer*> topLevel;    // [i - 1]: index i of the top-level list
+        std::vector<int32_t> topLevelIds;  // their resource ids
+        std::unordered_map<int64_t, Layer*> byHandle;  // the first layer of a handle, as a walk meets them
+    };
+    mutable LayerIndex layerIndex;
+    // The index, made again first when a list changed since.
+    const LayerIndex& Index() const;
+    // After the structure changed from count `before` only by linking layer on top of the top-level list:
+    // the index, when it held for `before`, numbers it too, with no walk.
+    void IndexAddedTopLayer(Layer* layer, uint64_t before);
+    // UpdateLayerFlags leaves the flags settled at this structure count, the first top-level lock anchor
+    // it met in flagsAnchor; 0 none.
+    uint64_t flagsSettledAt = 0;
+    Layer* flagsAnchor = nullptr;
     om::RefPtr<Layer> selectionLayer;
     uint8_t selectionActive = 0;
     mutable int32_t currentIndexCache = -1;

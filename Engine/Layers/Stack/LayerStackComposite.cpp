@@ -292,9 +292,17 @@ void LayerStack::BuildBelowComposite(om::RefPtr<ilImage>& slot) {
         }
     } giveBack{key, below, *this};
     if (base != nullptr) {
-        for (Layer* layer = firstLayer.get(); layer != nullptr && layer != base; layer = layer->next.get()) {
-            key.push_back(layer->id());
-            below.push_back(layer);
+        const LayerIndex& index = Index();
+        if (base->indexStamp == index.stamp && base->indexTopLevel > 0) {
+            // The top-level layers below the base, from the index: no walk over thousands of layers.
+            const auto n = std::ptrdiff_t(base->indexTopLevel - 1);
+            key.assign(index.topLevelIds.begin(), index.topLevelIds.begin() + n);
+            below.assign(index.topLevel.begin(), index.topLevel.begin() + n);
+        } else {
+            for (Layer* layer = firstLayer.get(); layer != nullptr && layer != base; layer = layer->next.get()) {
+                key.push_back(layer->id());
+                below.push_back(layer);
+            }
         }
     }
     if (key.empty()) {

@@ -72,6 +72,41 @@ void giveOwnIdentity(Layer* copy) {
     }
 }
 
+// The word UpdateLayerFlags gives a layer that is not the lock anchor, with an anchor below it or none.
+// The text and ordinary bits, which hold for every layer, group members too, so that a text layer inside
+// a group is no ordinary layer either.
+uint32_t kindBits(uint32_t word) {
+    if ((word & LayerFlags::kText) != 0) {
+        return (word | LayerFlags::kText) & ~LayerFlags::kOrdinary;
+    }
+    if ((word & 0x40) != 0) {
+        return 0x40;
+    }
+    return word | LayerFlags::kOrdinary;
+}
+
+// A top-level layer's word other than the anchor's own.
+uint32_t settledFlags(uint32_t flags, bool aboveAnchor) {
+    uint32_t word = flags & ~(LayerFlags::kAboveAnchor | LayerFlags::kBelowAnchor);
+    if (aboveAnchor) {
+        word |= LayerFlags::kAboveAnchor;
+    }
+    return kindBits(word);
+}
+
+// Every layer inside the groups of the list that starts at first, depth first.
+template <class F>
+void forEachGroupMember(Layer* first, const F& visit) {
+    for (Layer* layer = first; layer != nullptr; layer = layer->next.get()) {
+        if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
+            for (Layer* child = group->firstChild.get(); child != nullptr; child = child->next.get()) {
+                visit(child);
+            }
+            forEachGroupMember(group->firstChild.get(), visit);
+        }
+    }
+}
+
 }  // namespace
 
 Layer* LayerStack::TopLevelEntryOf(Layer* layer) const {
@@ -166,7 +201,9 @@ int32_t LayerStack::InsertLayer(om::RefPtr<Layer> layer, int32_t index, bool not
         SetCurrentLayer(topLayerCount, false, false, false);  // the top-most top-level layer
     }
     Layer* inserted = layer.get();
+    const uint64_t beforeLink = layerlinks::count();
     LinkLayer(layer, true, index, groupHandle, inGroups);
+    const uint64_t afterLink = layerlinks::count();
     DropStrokeBuffers(currentLayer.get());
     currentLayer = inserted;
     BindPaintOps();
@@ -190,7 +227,9 @@ int32_t LayerStack::InsertLayer(om::RefPtr<Layer> layer, int32_t index, bool not
         inserted->maskDisplayOpacity = maskOverlayOpacity;
     }
     InvalidateRect(GetCanvasRect());
-    UpdateLayerFlags();
+    if (!SettleFlagsOfAddedTopLayer(inserted, beforeLink, afterLink)) {
+        UpdateLayerFlags();
+    }
     stackhooks::layersChanged(false);
     stackhooks::layersChangedAfter();
     NotifyLayersChanged(true);
@@ -238,6 +277,7 @@ void LayerStack::LinkLayer(om::RefPtr<Layer> layer, bool keepMasksTogether, int3
 }
 
 void LayerStack::LinkAtTopLevel(const om::RefPtr<Layer>& layer, Layer* reference, bool keepMasksTogether) {
+    const uint64_t before = layerlinks::count();
     if (reference == nullptr || !firstLayer) {
         layer->previous = nullptr;
         layer->parent = nullptr;
@@ -266,6 +306,7 @@ void LayerStack::LinkAtTopLevel(const om::RefPtr<Layer>& layer, Layer* reference
         reference->next = layer;
     }
     ++topLayerCount;
+    IndexAddedTopLayer(layer.get(), before);
 }
 
 int64_t LayerStack::AddLayerGroup(const omString::IString& name, int64_t groupHandle, int32_t index, bool inGroups) {
@@ -783,35 +824,25 @@ void LayerStack::RemoveAllLayers() {
     UpdateLayerFlags();
 }
 
-namespace {
-
-// Every layer inside the groups of the list that starts at first, depth first.
-template <class F>
-void forEachGroupMember(Layer* first, const F& visit) {
-    for (Layer* layer = first; layer != nullptr; layer = layer->next.get()) {
-        if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
-            for (Layer* child = group->firstChild.get(); child != nullptr; child = child->next.get()) {
-                visit(child);
-            }
-            forEachGroupMember(group->firstChild.get(), visit);
-        }
+bool LayerStack::SettleFlagsOfAddedTopLayer(Layer* layer, uint64_t beforeLink, uint64_t afterLink) {
+    // Only when the flags were settled right before the link, the link put the layer on top of the top
+    // level and nothing changed since: every other layer then keeps the word the whole pass gives it.
+    if (flagsSettledAt != beforeLink || layerlinks::count() != afterLink || layer == nullptr ||
+        layer != lastLayer.get() || layer->parent != nullptr) {
+        return false;
     }
+    if (flagsAnchor == nullptr && (layer->flags & LayerFlags::kLockAnchor) != 0) {
+        return false;  // the new layer becomes the anchor: every layer below it changes
+    }
+    layer->flags = settledFlags(layer->flags, flagsAnchor != nullptr);
+    // The layer is the last of the top level, so this visits only its own members, if it is a group.
+    forEachGroupMember(layer, [](Layer* member) { member->flags = kindBits(member->flags); });
+    flagsSettledAt = afterLink;
+    return true;
 }
 
-}  // namespace
-
 void LayerStack::UpdateLayerFlags() {
-    // The anchor is sought among the top-level layers; the text and ordinary bits hold for every layer,
-    // group members too, so that a text layer inside a group is no ordinary layer either.
-    const auto kindBits = [](uint32_t word) {
-        if ((word & LayerFlags::kText) != 0) {
-            return (word | LayerFlags::kText) & ~LayerFlags::kOrdinary;
-        }
-        if ((word & 0x40) != 0) {
-            return uint32_t(0x40);
-        }
-        return word | LayerFlags::kOrdinary;
-    };
+    // The anchor is sought among the top-level layers.
     Layer* anchor = nullptr;
     for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
         if (anchor == nullptr && (layer->flags & LayerFlags::kLockAnchor) != 0) {
@@ -820,18 +851,16 @@ void LayerStack::UpdateLayerFlags() {
                            ~(LayerFlags::kOrdinary | LayerFlags::kAboveAnchor | LayerFlags::kBelowAnchor);
             continue;
         }
-        uint32_t word = layer->flags & ~(LayerFlags::kAboveAnchor | LayerFlags::kBelowAnchor);
-        if (anchor != nullptr) {
-            word |= LayerFlags::kAboveAnchor;
-        }
-        layer->flags = kindBits(word);
+        layer->flags = settledFlags(layer->flags, anchor != nullptr);
     }
     if (anchor != nullptr) {
         for (Layer* layer = firstLayer.get(); layer != anchor; layer = layer->next.get()) {
             layer->flags |= LayerFlags::kBelowAnchor;
         }
     }
-    forEachGroupMember(firstLayer.get(), [&](Layer* member) { member->flags = kindBits(member->flags); });
+    forEachGroupMember(firstLayer.get(), [](Layer* member) { member->flags = kindBits(member->flags); });
+    flagsSettledAt = layerlinks::count();
+    flagsAnchor = anchor;
 }
 
 void LayerStack::MarkAllLayersForAutoSave() {

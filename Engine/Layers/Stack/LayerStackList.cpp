@@ -11,11 +11,6 @@
 
 namespace {
 
-int32_t memberCount(Layer* layer) {
-    LayerGroup* group = LayerGroup::AsGroup(layer);
-    return group != nullptr ? group->CountChildren(true) : 0;
-}
-
 // The layer numbered index in a list that starts at first (the top level, or a group's members).
 Layer* layerInList(Layer* first, int32_t index, bool includeGroups) {
     int32_t n = 1;
@@ -60,20 +55,6 @@ int32_t indexInList(Layer* first, bool includeGroups, const Match& match) {
     return -1;
 }
 
-Layer* findByHandleInList(Layer* first, int64_t handle) {
-    for (Layer* layer = first; layer != nullptr; layer = layer->next.get()) {
-        if (layer->handle == handle) {
-            return layer;
-        }
-        if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
-            if (Layer* found = group->FindByHandle(handle)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
-
 bool nameUsedInList(Layer* first, const omString::IString& name) {
     for (Layer* layer = first; layer != nullptr; layer = layer->next.get()) {
         if (layer->name == name) {
@@ -102,7 +83,57 @@ int32_t groupDepthOf(Layer* layer) {
     return depth;
 }
 
+uint64_t nextIndexStamp = 0;
+
+// Numbers layer and what it holds into the index: a group's members before the group, and the handles in
+// the order a walk for one meets them (the layer, then inside it).
+void numberInto(LayerStack::LayerIndex& index, Layer* layer, bool topLevel) {
+    index.byHandle.emplace(layer->handle, layer);
+    if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
+        for (Layer* child = group->firstChild.get(); child != nullptr; child = child->next.get()) {
+            numberInto(index, child, false);
+        }
+    }
+    index.withGroups.push_back(layer);
+    layer->indexStamp = index.stamp;
+    layer->indexWithGroups = int32_t(index.withGroups.size());
+    layer->indexTopLevel = 0;
+    if (topLevel) {
+        index.topLevel.push_back(layer);
+        index.topLevelIds.push_back(layer->id());
+        layer->indexTopLevel = int32_t(index.topLevel.size());
+    }
+}
+
 }  // namespace
+
+const LayerStack::LayerIndex& LayerStack::Index() const {
+    LayerIndex& index = layerIndex;
+    const uint64_t now = layerlinks::count();
+    if (index.madeAt == now) {
+        return index;
+    }
+    index.stamp = ++nextIndexStamp;
+    index.withGroups.clear();
+    index.topLevel.clear();
+    index.topLevelIds.clear();
+    index.byHandle.clear();
+    for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+        numberInto(index, layer, true);
+    }
+    index.madeAt = now;
+    return index;
+}
+
+void LayerStack::IndexAddedTopLayer(Layer* layer, uint64_t before) {
+    LayerIndex& index = layerIndex;
+    if (index.madeAt != before || layer == nullptr || layer != lastLayer.get() || layer->parent != nullptr) {
+        return;
+    }
+    // What was numbered keeps its numbers: the layer (and what it holds) comes last on both counts.
+    numberInto(index, layer, true);
+    index.madeAt = layerlinks::count();
+}
 
 Layer* LayerStack::LayerAt(int32_t index, bool includeGroups, int64_t groupHandle) const {
     if (index == -2) {
@@ -112,9 +143,9 @@ Layer* LayerStack::LayerAt(int32_t index, bool includeGroups, int64_t groupHandl
         LayerGroup* group = LayerGroup::AsGroup(FindLayerByHandle(groupHandle));
         return group != nullptr ? layerInList(group->firstChild.get(), index, includeGroups) : nullptr;
     }
-    // The list first: counting the layers for the selection's index is a walk of its own.
-    if (Layer* found = index >= 1 ? layerInList(firstLayer.get(), index, includeGroups) : nullptr) {
-        return found;
+    const std::vector<Layer*>& layers = includeGroups ? Index().withGroups : Index().topLevel;
+    if (index >= 1 && size_t(index) <= layers.size()) {
+        return layers[size_t(index - 1)];
     }
     return index == LayerCount(includeGroups) + 1 ? selectionLayer.get() : nullptr;
 }
@@ -131,7 +162,9 @@ Layer* LayerStack::FindLayerByHandle(int64_t handle) const {
     if (selectionLayer && selectionLayer->handle == handle) {
         return selectionLayer.get();
     }
-    return findByHandleInList(firstLayer.get(), handle);
+    const LayerIndex& index = Index();
+    const auto found = index.byHandle.find(handle);
+    return found != index.byHandle.end() ? found->second : nullptr;
 }
 
 int32_t LayerStack::IndexOfLayer(const Layer* layer, bool includeGroups, int64_t groupHandle) const {
@@ -141,15 +174,19 @@ int32_t LayerStack::IndexOfLayer(const Layer* layer, bool includeGroups, int64_t
     if (layer == selectionLayer.get()) {
         return LayerCount(includeGroups) + 1;
     }
-    Layer* first = firstLayer.get();
     if (groupHandle != 0) {
         LayerGroup* group = LayerGroup::AsGroup(FindLayerByHandle(groupHandle));
         if (group == nullptr) {
             return -1;
         }
-        first = group->firstChild.get();
+        return indexInList(group->firstChild.get(), includeGroups, [&](const Layer* l) { return l == layer; });
     }
-    return indexInList(first, includeGroups, [&](const Layer* l) { return l == layer; });
+    const LayerIndex& index = Index();  // first: a numbering made now stamps the layer
+    if (layer->indexStamp != index.stamp) {
+        return -1;  // not in this stack's lists
+    }
+    const int32_t number = includeGroups ? layer->indexWithGroups : layer->indexTopLevel;
+    return number > 0 ? number : -1;
 }
 
 int32_t LayerStack::IndexOfHandle(int64_t handle, bool includeGroups, int64_t groupHandle) const {
@@ -170,8 +207,14 @@ int32_t LayerStack::IndexOfHandle(int64_t handle, bool includeGroups, int64_t gr
                 return found;
             }
         }
+    } else if (includeGroups) {
+        // The first layer of the handle in the numbering's order is the first a walk through groups meets.
+        const LayerIndex& index = Index();
+        if (const auto found = index.byHandle.find(handle); found != index.byHandle.end()) {
+            return found->second->indexWithGroups;
+        }
     } else {
-        const int32_t found = indexInList(firstLayer.get(), includeGroups, matches);
+        const int32_t found = indexInList(firstLayer.get(), false, matches);
         if (found > 0) {
             return found;
         }
@@ -200,13 +243,12 @@ int32_t LayerStack::IndexOfHandleInGroup(int64_t handle, int64_t groupHandle, bo
 }
 
 int32_t LayerStack::LayerCount(bool includeGroups) const {
-    int32_t n = topLayerCount;
-    if (includeGroups) {
-        for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
-            n += memberCount(layer);
-        }
+    if (!includeGroups) {
+        return topLayerCount;
     }
-    return n;
+    // The members of the top-level groups beside the top-level count, which the lists keep themselves.
+    const LayerIndex& index = Index();
+    return topLayerCount + int32_t(index.withGroups.size() - index.topLevel.size());
 }
 
 int32_t LayerStack::LayerNestingDepth(int32_t index, bool includeGroups) const {

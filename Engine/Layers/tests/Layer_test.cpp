@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
@@ -162,6 +164,61 @@ TEST(Layer, CloneKeepsIdentityDuplicateMakesANewOne) {
     EXPECT_NE(omUUID::compare(duplicate->uuid, source->uuid), 0);
     EXPECT_EQ(nameOf(*duplicate), "Ink");
     EXPECT_EQ(duplicate->objectString, nullptr);
+}
+
+// A copy shares the source's whole pages copy-on-write: it reads as the source did when copied, also when
+// the source's image stands on a chain of images (as a stroke record leaves it) and its bounds cut pages,
+// and random writes on either side afterwards reach only that side.
+TEST(Layer, CopiesReadAsTheSourceAndStayApartUnderLaterWrites) {
+    std::mt19937 rng(41);
+    const ilTile area{-70, 30, 0, 420, 300, 1};  // whole pages inside, cut pages at every edge
+    auto randomBox = [&] {
+        const int32_t w = 1 + int32_t(rng() % 200), h = 1 + int32_t(rng() % 200);
+        return ilTile{area.x + int32_t(rng() % uint32_t(area.nx)) - 50, area.y + int32_t(rng() % uint32_t(area.ny)) - 50,
+                      0, w, h, 1};
+    };
+    auto read = [](ilImage* image, const ilTile& box) {
+        std::vector<uint32_t> pixels(size_t(box.nx) * size_t(box.ny));
+        image->validate();
+        EXPECT_EQ(image->getTile(box.x, box.y, 0, box.nx, box.ny, 1, pixels.data(), box.x, box.y, 0, box.nx, box.ny, 1,
+                                 nullptr),
+                  0);
+        return pixels;
+    };
+    auto write = [&](ilImage* image, const ilTile& box) {
+        std::vector<uint32_t> pixels(size_t(box.nx) * size_t(box.ny));
+        for (uint32_t& p : pixels) p = rng() | 0xFF000000u;
+        ASSERT_EQ(image->setTile(box.x, box.y, 0, box.nx, box.ny, 1, pixels.data(), box.x, box.y, 0, box.nx, box.ny,
+                                 1, nullptr),
+                  0);
+    };
+    const ilTile seen{area.x - 60, area.y - 60, 0, area.nx + 240, area.ny + 240, 1};
+    for (const bool chained : {false, true}) {
+        om::RefPtr<ilImage> base(new ilSmartImage(nullptr));
+        write(base.get(), area);
+        const std::vector<uint32_t> baseBefore = read(base.get(), seen);
+        om::RefPtr<ilImage> pixels = base;
+        if (chained) {
+            // The layer paints into an image over its old one, which keeps pages of its own.
+            pixels = om::RefPtr<ilImage>(new ilSmartImage(base.get()));
+            for (int i = 0; i < 6; ++i) write(pixels.get(), randomBox());
+        }
+        LayerRef source(new Layer(pixels.get(), nullptr, false, false, LayerFlags::kStackLayer, 0, 0));
+        const std::vector<uint32_t> before = read(source->colorImage.get(), seen);
+        LayerRef copy = source->Clone();
+        ASSERT_NE(copy->colorImage.get(), source->colorImage.get());
+        EXPECT_EQ(read(copy->colorImage.get(), seen), before) << chained;
+        EXPECT_EQ(ilSmartImage::isSmartImage(copy->colorImage.get())->getSourceImage(), nullptr);
+
+        for (int i = 0; i < 8; ++i) write(source->colorImage.get(), randomBox());
+        EXPECT_EQ(read(copy->colorImage.get(), seen), before) << chained;
+        const std::vector<uint32_t> sourceNow = read(source->colorImage.get(), seen);
+        for (int i = 0; i < 8; ++i) write(copy->colorImage.get(), randomBox());
+        EXPECT_EQ(read(source->colorImage.get(), seen), sourceNow) << chained;
+        if (chained) {
+            EXPECT_EQ(read(base.get(), seen), baseBefore);  // the chain's own image is never written
+        }
+    }
 }
 
 TEST(Layer, GroupsNumberTheirMembersAndCopyThem) {

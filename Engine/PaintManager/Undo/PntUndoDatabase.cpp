@@ -139,11 +139,12 @@ bool PntUndoList::FlushUndoDatabase(int handle, bool archive) {
     return true;
 }
 
-bool InstallPntUndoList(PntUndoAddCallback callback) {
+bool InstallPntUndoList(PntUndoAddCallback callback, PntUndoDatabase::ResizedCallback resized) {
     if (installedPntUndoList != nullptr) {
         return false;
     }
     // Never destroyed: records released at exit may still reach the paint manager.
     installedPntUndoList = new PntUndoList(callback);
+    installedPntUndoList->SetResizedCallback(resized);
     return true;
 }

@@ -25,7 +25,7 @@ PntUndoLayerAdd::~PntUndoLayerAdd() = default;
 
 void PntUndoLayerAdd::SetAddedLayer(Layer* layerObject, int32_t index) {
     added = om::RefPtr<Layer>(layerObject);
-    below = om::RefPtr<Layer>(layerObject != nullptr ? layerObject->previous : nullptr);
+    below = om::RefPtr<Layer>(layerObject != nullptr ? layerObject->previous.get() : nullptr);
     addedIndex = index;
 }
 

@@ -191,8 +191,11 @@ protected:
     // record's stack; false otherwise.
     bool Apply(ilImage* color, ilImage* stencil, float x, float y, bool initial);
     // The stroke record this one folds into: the first related entry after the entry with the handle
-    // (this record's own, or the combination holding it), when that is a stroke.
-    PntUndoStroke* NextStroke(PntUndoDatabase* database, int entryHandle);
+    // (this record's own, or the combination holding it), when that is a stroke; *foundEntry receives the
+    // handle of the entry that holds it.
+    PntUndoStroke* NextStroke(PntUndoDatabase* database, int entryHandle, int* foundEntry = nullptr);
+    // Folds into the record NextStroke finds and tells the database which entry grew.
+    void FoldIntoNext(PntUndoDatabase* database, int entryHandle);
     // The fold of Archive into the successor found (nothing when null).
     void FoldInto(PntUndoStroke* successor);
     // The same from this record's own entry at, found: the entry that holds the answer (end when none).

@@ -202,28 +202,41 @@ PntUndoStroke* PntUndoStroke::NextStrokeAfter(Iterator at, Iterator end, Iterato
     return dynamic_cast<PntUndoStroke*>(related.get());
 }
 
-PntUndoStroke* PntUndoStroke::NextStroke(PntUndoDatabase* database, int entryHandle) {
+PntUndoStroke* PntUndoStroke::NextStroke(PntUndoDatabase* database, int entryHandle, int* foundEntry) {
     const PntUndoDatabase::Entries& entries = database->GetEntries();
     auto it = database->FindEntry(entryHandle);
     if (it == entries.end()) {
         return nullptr;
     }
     PntUndoDatabase::Entries::const_iterator found;
-    return NextStrokeAfter(it, entries.end(), found);
+    PntUndoStroke* next = NextStrokeAfter(it, entries.end(), found);
+    if (foundEntry != nullptr && next != nullptr && found != entries.end()) {
+        *foundEntry = (*found)->GetUndoHandle();
+    }
+    return next;
+}
+
+void PntUndoStroke::FoldIntoNext(PntUndoDatabase* database, int entryHandle) {
+    int grown = 0;
+    PntUndoStroke* next = NextStroke(database, entryHandle, &grown);
+    FoldInto(next);
+    if (next != nullptr && grown != 0) {
+        database->NoteResized(grown);  // the successor now holds this record's pages
+    }
 }
 
 void PntUndoStroke::Archive(PntUndoDatabase* database) {
     if (undone || archived || database == nullptr) {
         return;
     }
-    FoldInto(NextStroke(database, undoHandle));
+    FoldIntoNext(database, undoHandle);
 }
 
 void PntUndoStroke::ArchiveInEntry(PntUndoDatabase* database, int entryHandle) {
     if (undone || archived || database == nullptr) {
         return;
     }
-    FoldInto(NextStroke(database, entryHandle));
+    FoldIntoNext(database, entryHandle);
 }
 
 void PntUndoStroke::FoldInto(PntUndoStroke* successor) {

@@ -160,7 +160,7 @@ public:
     void mergeFloatingLayer(int32_t& belowIndex, int32_t& floatingIndex, int64_t& groupHandle) override {
         LayerStack* stack = manager_.GetCurrentLayerStack();
         Layer* floating = layerAt(floatingIndex);
-        Layer* below = floating != nullptr ? floating->previous : nullptr;
+        Layer* below = floating != nullptr ? floating->previous.get() : nullptr;
         if (stack != nullptr && floating != nullptr && below != nullptr) {
             const int64_t floatingHandle = floating->handle, belowHandle = below->handle;
             manager_.SetCurrentLayer(stack->IndexOfHandle(belowHandle, true), kCurrent, false, true, true);
@@ -188,7 +188,7 @@ public:
     bool dropFloatingLayer(int32_t floatingIndex, ilImage* saved, int64_t groupHandle) override {
         LayerStack* stack = manager_.GetCurrentLayerStack();
         Layer* floating = layerAt(floatingIndex);
-        Layer* below = floating != nullptr ? floating->previous : nullptr;
+        Layer* below = floating != nullptr ? floating->previous.get() : nullptr;
         if (stack == nullptr || below == nullptr)
             return false;
         const int64_t belowHandle = below->handle;

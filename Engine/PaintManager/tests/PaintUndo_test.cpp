@@ -393,6 +393,9 @@ TEST_F(PaintUndoTest, AStrokeInsideACombinationFoldsIntoItsSuccessor) {
 // stack, records of other kinds and combinations: on random histories, each oldest stroke's fold must land
 // in exactly that entry and leave every other stroke's chain as it was.
 TEST_F(PaintUndoTest, ArchiveFoldsIntoTheEntryFindRelatedAccepts) {
+    // The entries a fold made larger, as the list reports them to the history that keeps their sizes.
+    static std::vector<int> resized;
+    list.SetResizedCallback([](int handle) { resized.push_back(handle); });
     const int32_t otherSlot = pm.CreateLayerStack(nullptr);
     LayerStack* other = pm.GetLayerStack(otherSlot);
     addPaintLayer(*other);
@@ -431,11 +434,13 @@ TEST_F(PaintUndoTest, ArchiveFoldsIntoTheEntryFindRelatedAccepts) {
             // The successor: what FindRelated answers for the first entry it accepts, when that is a stroke
             // (the stroke inside a combination included).
             om::RefPtr<PntUndoOper> related;
+            int relatedEntry = 0;
             std::vector<std::pair<PntUndoStroke*, ilImage*>> sources;
             for (auto at = std::next(entries.begin()); at != entries.end(); ++at) {
                 auto* later = dynamic_cast<PntUndoStroke*>(at->get());
                 if (stroke != nullptr && !related) {
                     related = stroke->FindRelated(*at);
+                    relatedEntry = related ? (*at)->GetUndoHandle() : 0;
                 }
                 if (later != nullptr && later->GetNewColorImage() != nullptr) {
                     sources.emplace_back(later, later->GetNewColorImage()->getSourceImage());
@@ -447,9 +452,13 @@ TEST_F(PaintUndoTest, ArchiveFoldsIntoTheEntryFindRelatedAccepts) {
             om::RefPtr<PntUndoStroke> expected(dynamic_cast<PntUndoStroke*>(related.get()));
             const bool folds = seedImage != nullptr && expected && expected->GetNewColorImage() != nullptr &&
                                expected->GetNewColorImage()->getSourceImage() == stroke->GetNewColorImage();
+            resized.clear();
             ASSERT_TRUE(list.FlushUndoDatabase(oldest->GetUndoHandle(), true));
             if (folds) {
                 EXPECT_EQ(expected->GetNewColorImage()->getSourceImage(), seedImage) << "seed " << seed;
+                EXPECT_EQ(resized, std::vector<int>{relatedEntry}) << "seed " << seed;
+            } else if (!expected) {
+                EXPECT_TRUE(resized.empty()) << "seed " << seed;
             }
             for (const auto& [later, source] : sources) {
                 EXPECT_EQ(later->GetNewColorImage()->getSourceImage(), later == expected.get() && folds ? seedImage : source)

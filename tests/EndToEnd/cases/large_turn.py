@@ -1,0 +1,65 @@
+"""A quarter turn of a large document: six layers of 8000 x 8000 varied pixels turn through the background
+task, whose progress dialog shows while it runs, well within the few seconds a painter would wait; the
+saved file holds the turned picture."""
+import os
+import re
+import time
+
+from quillstead_e2e import Session, wait_until
+
+SIDE = 8000
+LAYERS = 6
+
+
+def _write_document(path):
+    """A flat TIFF of varied pixels (no page of it uniform) that is not symmetric under a quarter turn:
+    a strong mark in the top-left corner, the rest a pattern of the position."""
+    import numpy as np
+    import tifffile
+
+    y, x = np.mgrid[0:SIDE, 0:SIDE].astype(np.uint32)
+    pixels = np.empty((SIDE, SIDE, 3), np.uint8)
+    pixels[..., 0] = (x * 7 + y * 3) & 255
+    pixels[..., 1] = (x * 3 + y * 5) & 255
+    pixels[..., 2] = (x ^ y) & 255
+    pixels[:400, :400] = (250, 0, 0)
+    tifffile.imwrite(path, pixels, photometric="rgb", compression="zlib")
+
+
+def test_turning_six_large_layers_shows_progress_and_reaches_the_saved_file():
+    with Session() as s:
+        # Duplicate Layer has no key of its own by default: the hotkeys file gives it D.
+        os.makedirs(s.data_folder, exist_ok=True)
+        with open(os.path.join(s.data_folder, "customizedHotkeys.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                    '<hotkeys version="1.0">\n  <command cmdId="599" key="68"/>\n</hotkeys>\n')
+        source = s.out("large.tif")
+        _write_document(source)
+        s.start(args=[source])
+        time.sleep(1.0)
+        s.focus(s.main_window())
+        for _ in range(LAYERS - 1):
+            s.key("d")
+            time.sleep(0.3)
+        s.screenshot("six layers")
+        started = time.monotonic()
+        s.menu("Image", "Rotate Image CW")
+        dialog = s.wait_window(re.compile(r"Rotating.*"), timeout=30.0)
+        s.screenshot("turning")
+        s.wait_no_window(dialog.title, timeout=120.0)
+        elapsed = time.monotonic() - started
+        print(f"quarter turn of {LAYERS} layers of {SIDE} x {SIDE}: {elapsed:.2f} s from the menu to the end")
+        s.screenshot("turned")
+        path = s.out("turned.tif")
+        s.save_as(path)
+
+        from PIL import Image
+
+        Image.MAX_IMAGE_PIXELS = None
+        picture = Image.open(path).convert("RGB")
+        assert picture.size == (SIDE, SIDE), picture.size
+        # Clockwise: the top-left mark is now in the top-right corner.
+        red = lambda p: p[0] > 200 and p[1] < 40 and p[2] < 40  # noqa: E731
+        assert red(picture.getpixel((SIDE - 200, 200))), picture.getpixel((SIDE - 200, 200))
+        assert not red(picture.getpixel((200, 200))), picture.getpixel((200, 200))
+        wait_until("the program to settle", lambda: s.running(), 5.0)
