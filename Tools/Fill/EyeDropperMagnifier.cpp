@@ -2,6 +2,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 #include <QtGui/QScreen>
 #include <algorithm>
 
@@ -62,6 +63,8 @@ void TpEyeDropperMagnifier::showAt(QPoint pointer, const QPixmap& patch, const Q
     const QRect available = screen != nullptr ? screen->geometry() : QRect(0, 0, 1 << 15, 1 << 15);
     const QPoint at = placement(pointer, side, int(kGap * scale + 0.5), available);
     setGeometry(QRect(at, QSize(side, side)));
+    // Without a compositing window manager the transparent corners would show black: the window is round.
+    setMask(QRegion(QRect(0, 0, side, side), QRegion::Ellipse));
     if (!isVisible()) {
         show();
     }
