@@ -15,7 +15,7 @@ FlatIconButton {
         id: menu
         MenuItem {
             text: qsTr("Download ...")
-            onTriggered: downloadHost.openPaletteDownload()
+            onTriggered: button.downloadHost.openPaletteDownload()
         }
         MenuItem {
             text: qsTr("Import ...")
