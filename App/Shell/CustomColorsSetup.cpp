@@ -9,6 +9,7 @@
 #include "Tools/Fill/EyeDropper.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "UI/Colors/Editors/CustomColorsEditorWindow.h"
+#include "XML/Help.h"
 #include "XML/UserPreferences.h"
 
 namespace {
@@ -49,7 +50,12 @@ void switchCustomColorsEyeDropper(bool active, bool magnifier) {
             tools.setCurrentTool(TpToolId::kEyeDropper);
         }
         if (eyedropper != nullptr) {
-            eyedropper->beginScreenPick(magnifier);
+            // Asked from a press held on a picture: the button is down as the pick starts.
+            eyedropper->setMagnifier(magnifier);
+            eyedropper->beginScreenPick(true);
+            if (auto* after = dynamic_cast<TpEyeDropperTool*>(tools.getTool(TpToolId::kEyeDropper))) {
+                after->setMagnifier(true);
+            }
         }
     } else if (tools.currentToolId() == TpToolId::kEyeDropper) {
         if (tools.isTemporaryTool(TpToolId::kEyeDropper)) {
@@ -73,6 +79,15 @@ void followCurrentColorToo(const void* source, const PaintColor& color, const vo
     }
 }
 
+// The program's web site, without its closing slash.
+QString paletteSite() {
+    QString site = QString::fromUtf8(TpHelp::linkForTopic(omString::IString(TpHelp::kApplicationHelpDocument)).asUTF8());
+    while (site.endsWith(u'/')) {
+        site.chop(1);
+    }
+    return site;
+}
+
 }  // namespace
 
 void installCustomColors() {
@@ -81,6 +96,7 @@ void installCustomColors() {
     TpQCustomColorsEditorWindow::Hooks window;
     window.setCurrentColor = &recordCustomColor;
     window.setEyeDropperToolActive = &switchCustomColorsEyeDropper;
+    window.paletteDownloadAddress = &paletteSite;
     TpQCustomColorsEditorWindow::setHooks(window);
     CustomColors::canvasColor = [](PaintColor& color) {
         TpPindleViewController* view = TpPindleViewController::current();

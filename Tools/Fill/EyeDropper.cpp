@@ -1,5 +1,8 @@
 #include "Tools/Fill/EyeDropper.h"
 
+#include <QtGui/QColor>
+#include <QtGui/QPixmap>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "Tools/Fill/EyeDropperMagnifier.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolTimer.h"
@@ -84,6 +88,8 @@ void TpEyeDropper::hideMagnifier() {
 }
 
 // ---- the pick over the message queue ----------------------------------------------------------------
+
+TpWinEyeDropper::TpWinEyeDropper(TpEyeDropperTool* tool) : TpEyeDropper(tool) {}
 
 TpWinEyeDropper::~TpWinEyeDropper() = default;
 
@@ -170,19 +176,44 @@ void TpWinEyeDropper::samplePending() {
         m_color = colorOf(sample);
         platform().previewColor(m_color);
     }
+    updateMagnifier();
 }
 
 void TpWinEyeDropper::showMagnifier() {
+    if (!tool()->magnifier()) {
+        stopMagnifierDelay();
+        return;
+    }
     TpEyeDropper::showMagnifier();
     // The magnifier shows without waiting for the pointer to move.
     m_samplePending = m_haveLastPoint;
     samplePending();
 }
 
+void TpWinEyeDropper::hideMagnifier() {
+    TpEyeDropper::hideMagnifier();
+    if (m_magnifierWindow != nullptr) {
+        m_magnifierWindow->hide();
+    }
+}
+
+void TpWinEyeDropper::updateMagnifier() {
+    if (!magnifierShown() || !m_haveLastPoint) {
+        return;
+    }
+    if (m_magnifierWindow == nullptr) {
+        m_magnifierWindow = std::make_unique<TpEyeDropperMagnifier>();
+    }
+    const QColor colour = m_colorValid ? QColor::fromRgbF(m_color.red, m_color.green, m_color.blue) : QColor(Qt::black);
+    m_magnifierWindow->showAt(QPoint(m_lastPoint[0], m_lastPoint[1]),
+                              platform().screenArea(m_lastPoint[0], m_lastPoint[1], TpEyeDropperMagnifier::kPatch),
+                              colour);
+}
+
 void TpWinEyeDropper::pointerAt(int32_t screenX, int32_t screenY) {
     if (magnifierShown()) {
         m_pressTime = -1.0;
-    } else if (m_pressTime >= 0.0 && platform().nowMs() - m_pressTime >= kMagnifierDelayMs) {
+    } else if (m_pressTime >= 0.0 && platform().nowMs() - m_pressTime >= kMagnifierDelayMs && tool()->magnifier()) {
         TpEyeDropper::showMagnifier();
         m_pressTime = -1.0;
     }
@@ -307,6 +338,11 @@ void TpWinEyeDropper::runPick(bool startPressed) {
     if (startPressed) {
         beginPress();
         m_pressTime = p.nowMs() + kMagnifierDelayMs;
+        // Held still from the start, the magnifier still needs a point to show.
+        int32_t x = 0, y = 0;
+        if (p.pointerPosition(x, y)) {
+            pointerAt(x, y);
+        }
     }
     Step step = Step::Continue;
     m_running = true;

@@ -18,6 +18,8 @@
 #include "native/Types.h"
 
 class CallbackConnection;
+class QPixmap;
+class TpEyeDropperMagnifier;
 class TpEyeDropperTool;
 
 // What the pick asks of the desktop and of the user interface above this library. The defaults: the
@@ -30,6 +32,10 @@ public:
     virtual native::HWND canvasWindow();
     // The screen pixel (red in the low byte); false when it cannot be read.
     virtual bool screenPixel(int32_t x, int32_t y, uint32_t& out);
+    // The size x size screen area centred on the point (null when it cannot be read).
+    virtual QPixmap screenArea(int32_t x, int32_t y, int32_t size);
+    // The pointer's screen position; false when unknown.
+    virtual bool pointerPosition(int32_t& x, int32_t& y);
     // Another application's window is in front.
     virtual bool foregroundLost() { return false; }
     // The command the hotkey handler binds to the virtual key; -1 for none.
@@ -87,13 +93,17 @@ private:
 // The pick over the native message queue.
 class TpWinEyeDropper : public TpEyeDropper {
 public:
-    explicit TpWinEyeDropper(TpEyeDropperTool* tool) : TpEyeDropper(tool) {}
+    explicit TpWinEyeDropper(TpEyeDropperTool* tool);
     ~TpWinEyeDropper() override;
 
     void runPick(bool startPressed) override;
     void finishPick() override;
     void cancelPick() override {}
     void showMagnifier() override;
+    void hideMagnifier() override;
+
+    // The window showing the magnifier; null until first shown.
+    TpEyeDropperMagnifier* magnifierWindow() const { return m_magnifierWindow.get(); }
 
     // The colour (red in the low byte) of the screen point: the composite's pixel un-premultiplied where
     // the canvas window shows the document and nothing of the program lies over it, else the screen's.
@@ -114,6 +124,7 @@ private:
     void beginPress();
     void onSampleTick(TpToolTimer* timer);
     void samplePending();
+    void updateMagnifier();
 
     om::RefPtr<ilImage> m_composite;
     bool m_pressed = false;
@@ -130,6 +141,7 @@ private:
     bool m_endRequested = false;
     std::unique_ptr<TpToolTimer> m_sampleTimer;
     native::MSG m_repost;
+    std::unique_ptr<TpEyeDropperMagnifier> m_magnifierWindow;
 };
 
 class TpEyeDropperTool : public TpTool {
@@ -164,6 +176,9 @@ public:
     bool modeOn() const { return m_modeOn; }
     bool endAfterPick() const { return m_endAfterPick; }
     void setEndAfterPick(bool on) { m_endAfterPick = on; }
+    // Whether a held press shows the magnifier; on unless a caller turns it off for its next picks.
+    bool magnifier() const { return m_magnifier; }
+    void setMagnifier(bool on) { m_magnifier = on; }
     TpEyeDropper* screenPick() const { return m_screenPick.get(); }
 
 private:
@@ -173,6 +188,7 @@ private:
     std::unique_ptr<TpEyeDropper> m_screenPick;
     bool m_modeOn = false;
     bool m_endAfterPick = true;
+    bool m_magnifier = true;
     struct Services;
     std::unique_ptr<Services> m_services;
     CallbackConnection* m_down = nullptr;

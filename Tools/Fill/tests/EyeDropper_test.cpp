@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "PaintManager/tests/PaintManagerTestHost.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/EyeDropper.h"
+#include "Tools/Fill/EyeDropperMagnifier.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Fill/tests/FillTestSupport.h"
 #include "Tools/Framework/PindleToolManager.h"
@@ -42,6 +45,13 @@ struct FakePlatform : TpEyeDropperPlatform {
         (void)y;
         return true;
     }
+    QPixmap screenArea(int32_t x, int32_t y, int32_t size) override {
+        QPixmap area(size, size);
+        area.fill(QColor::fromRgb(x < 100 ? 0x996633u : 0xFFFFFFu));
+        (void)y;
+        return area;
+    }
+    bool pointerPosition(int32_t& x, int32_t& y) override { return (void)x, (void)y, false; }
     bool foregroundLost() override { return lost; }
     double nowMs() override { return now; }
     void previewColor(const PaintColor& c) override { previews.push_back(c.toRGBA8()); }
@@ -57,6 +67,13 @@ struct FakePlatform : TpEyeDropperPlatform {
 FakeToolClock* s_clock = nullptr;
 TpEyeDropperTool* s_tool = nullptr;
 std::vector<bool> s_magnifierSeen;
+// The magnifier window's state at each WM_APP + 2: shown, and its place.
+struct WindowSeen {
+    bool shown;
+    QRect geometry;
+    QRgb ring;
+};
+std::vector<WindowSeen> s_windowSeen;
 
 // WM_APP moves the test clock by wParam milliseconds; WM_APP + 1 notes whether the magnifier shows.
 native::LRESULT clockWindow(native::HWND, native::UINT message, native::WPARAM wParam, native::LPARAM) {
@@ -64,6 +81,14 @@ native::LRESULT clockWindow(native::HWND, native::UINT message, native::WPARAM w
         s_clock->advance(int64_t(wParam));
     } else if (message == native::WM_APP + 1 && s_tool != nullptr && s_tool->screenPick() != nullptr) {
         s_magnifierSeen.push_back(s_tool->screenPick()->magnifierShown());
+    } else if (message == native::WM_APP + 2 && s_tool != nullptr && s_tool->screenPick() != nullptr) {
+        auto* pick = static_cast<TpWinEyeDropper*>(s_tool->screenPick());
+        TpEyeDropperMagnifier* window = pick->magnifierWindow();
+        const QImage picture = window != nullptr ? window->picture().toImage() : QImage();
+        // Half way across the ring, right of the centre.
+        const QRgb ring = picture.isNull() ? 0u : picture.pixel(picture.width() / 2 + 47, picture.height() / 2);
+        s_windowSeen.push_back({window != nullptr && window->isVisible(),
+                                window != nullptr ? window->geometry() : QRect(), ring});
     }
     return 0;
 }
@@ -80,6 +105,7 @@ public:
         s_clock = &clock;
         s_tool = &tool();
         s_magnifierSeen.clear();
+        s_windowSeen.clear();
         helper = native::CreateMessageWindow(&clockWindow);
         recorder().startRecording();
     }
@@ -102,6 +128,7 @@ public:
     }
     void tick(int ms) { native::PostMessage(helper, native::WM_APP, native::WPARAM(ms), 0); }
     void noteMagnifier() { native::PostMessage(helper, native::WM_APP + 1, 0, 0); }
+    void noteWindow() { native::PostMessage(helper, native::WM_APP + 2, 0, 0); }
     void click(int x, int y) {
         post(native::WM_LBUTTONDOWN, x, y);
         post(native::WM_LBUTTONUP, x, y);
@@ -213,6 +240,74 @@ TEST_F(EyeDropperTest, MagnifierShowsAfterTwoHundredMillisecondsWithoutMovement)
     ASSERT_FALSE(platform.previews.empty());
     EXPECT_EQ(platform.previews.back(), kLeftPicked);
     EXPECT_EQ(picked(), (std::vector<uint32_t>{kLeftPicked}));
+}
+
+// The magnifier's window follows the held press beside the pointer, its ring in the colour under it,
+// and hides with the release; a pick switched to no magnifier shows none.
+TEST_F(EyeDropperTest, MagnifierWindowFollowsTheHeldPressAndHidesWithTheRelease) {
+    manager->setCurrentTool(TpToolId::kEyeDropper);
+    tool().setEndAfterPick(false);
+    post(native::WM_LBUTTONDOWN, 10, 10);
+    tick(200);
+    noteWindow();
+    post(native::WM_MOUSEMOVE, 20, 30);
+    tick(5);
+    noteWindow();
+    post(native::WM_LBUTTONUP, 20, 30);
+    noteWindow();
+    post(native::WM_KEYDOWN, 0, 0, 'A');
+    tool().beginScreenPick(false);
+    ASSERT_EQ(s_windowSeen.size(), 3u);
+    EXPECT_TRUE(s_windowSeen[0].shown);
+    EXPECT_EQ(s_windowSeen[0].ring & 0xFFFFFFu, 0x996633u);  // the screen's 0x336699, red low
+    EXPECT_TRUE(s_windowSeen[1].shown);
+    const int gap = s_windowSeen[1].geometry.left() - 20;
+    EXPECT_GT(gap, TpEyeDropperMagnifier::kPatch / 2);
+    EXPECT_EQ(s_windowSeen[1].geometry.top() - 30, gap);
+    EXPECT_EQ(s_windowSeen[1].geometry.left() - s_windowSeen[0].geometry.left(), 10);
+    EXPECT_FALSE(s_windowSeen[2].shown);
+    EXPECT_EQ(picked(), (std::vector<uint32_t>{kLeftPicked}));
+
+    s_windowSeen.clear();
+    manager->setCurrentTool(TpToolId::kEyeDropper);
+    tool().setMagnifier(false);
+    post(native::WM_LBUTTONDOWN, 10, 10);
+    tick(200);
+    post(native::WM_MOUSEMOVE, 20, 30);
+    tick(5);
+    noteMagnifier();
+    noteWindow();
+    post(native::WM_LBUTTONUP, 20, 30);
+    tool().beginScreenPick(false);
+    tool().setMagnifier(true);
+    EXPECT_EQ(s_magnifierSeen, (std::vector<bool>{false}));
+    ASSERT_EQ(s_windowSeen.size(), 1u);
+    EXPECT_FALSE(s_windowSeen[0].shown);
+}
+
+// The window goes below and right of the pointer, across it where the screen ends there, inside the screen.
+TEST(EyeDropperMagnifier, PlacementKeepsBesideThePointerAndOnTheScreen) {
+    const QRect screen(0, 0, 800, 600);
+    struct Case {
+        QPoint pointer;
+        QPoint expected;
+    };
+    const Case table[] = {
+        {{100, 100}, {124, 124}},  // room below and right
+        {{790, 100}, {630, 124}},  // the right edge: left of the pointer
+        {{100, 590}, {124, 430}},  // the bottom edge: above it
+        {{790, 590}, {630, 430}},  // the corner
+        {{5, 5}, {29, 29}},
+        {{120, 300}, {144, 300 + 24}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.pointer.x() * 1000 + c.pointer.y());
+        EXPECT_EQ(TpEyeDropperMagnifier::placement(c.pointer, 136, 24, screen), c.expected);
+    }
+    // A screen narrower than the window keeps it at the screen's start; a second screen at its own origin.
+    EXPECT_EQ(TpEyeDropperMagnifier::placement({50, 50}, 136, 24, QRect(0, 0, 100, 100)), QPoint(0, 0));
+    EXPECT_EQ(TpEyeDropperMagnifier::placement({1930, 40}, 136, 24, QRect(1920, 0, 1280, 1024)),
+              QPoint(1954, 64));
 }
 
 // A release over the canvas window reads the document's composite there, un-premultiplied.

@@ -16,6 +16,7 @@
 #include "UI/Qt/QtConversions.h"
 #include "UI/Qt/QtWindowMgr.h"
 #include "XML/UserPreferences.h"
+#include "native/Shell.h"
 
 Q_LOGGING_CATEGORY(customColorsLog, "custom.colors")
 
@@ -92,6 +93,11 @@ void TpQCustomColorsEditorWindow::setEyeDropperPressed(bool pressed) {
 QString TpQCustomColorsEditorWindow::paletteDownloadUrl() const {
     const QString base = g_customColorsHooks.paletteDownloadAddress ? g_customColorsHooks.paletteDownloadAddress() : QString();
     return base.isEmpty() ? QString() : base + QStringLiteral("/palettes");
+}
+
+bool TpQCustomColorsEditorWindow::openPaletteDownload() const {
+    const QString address = paletteDownloadUrl();
+    return !address.isEmpty() && native::openWebPage(address.toStdString());
 }
 
 // ---- colours ----------------------------------------------------------------------------------------

@@ -58,6 +58,8 @@ public:
 
     // The address "Download ..." opens: the setting's host with "/palettes".
     Q_INVOKABLE QString paletteDownloadUrl() const;
+    // Opens that address in the web browser; false when there is none or it is not an http(s) address.
+    Q_INVOKABLE bool openPaletteDownload() const;
 
 public slots:
     void setEyeDropperActive(bool active, bool magnifier);

@@ -15,11 +15,7 @@ FlatIconButton {
         id: menu
         MenuItem {
             text: qsTr("Download ...")
-            onTriggered: {
-                const address = downloadHost.paletteDownloadUrl()
-                if (address !== "")
-                    Qt.openUrlExternally(address)
-            }
+            onTriggered: button.downloadHost.openPaletteDownload()
         }
         MenuItem {
             text: qsTr("Import ...")

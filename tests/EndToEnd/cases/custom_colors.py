@@ -97,3 +97,57 @@ def test_an_extracted_colour_paints_the_stroke():
         assert len(solid) > 500, f"only {len(solid)} well covered pixels in the stroke {box}"
         off = [p for p in solid if not near(p, colour, 3)]
         assert len(off) <= len(solid) // 50, f"{len(off)} of {len(solid)} stroke pixels are not {colour}: {off[:5]}"
+
+
+# The picture in the Images tab, and a point on its sky.
+PICTURE_SKY = (145, 250)
+MAGNIFIER = 136
+MAGNIFIER_GAP = 24
+
+
+def test_press_and_hold_on_a_picture_picks_from_the_screen_with_the_magnifier():
+    with Session() as s:
+        s.start()
+        window, at = open_window(s)
+        s.click(*at(IMAGES_TAB))
+        time.sleep(1.0)
+        start = at(PICTURE_SKY)
+        end = (start[0] + 3, start[1] + 4)
+        before = s.screenshot("before the pick")
+        colour = before.getpixel(end)[:3]
+
+        s.move(*start)
+        time.sleep(0.1)
+        s.xdotool("mousedown", 1)
+        time.sleep(1.2)
+        s.move(*end)
+        centre = (end[0] + MAGNIFIER_GAP + MAGNIFIER // 2, end[1] + MAGNIFIER_GAP + MAGNIFIER // 2)
+        ring = (centre[0] + 47, centre[1])
+        shot = {}
+
+        def magnified():
+            shot["image"] = s.screenshot()
+            return near(shot["image"].getpixel(ring)[:3], colour, 6)
+        wait_until(f"the magnifier beside the pointer, its ring in {colour}", magnified, 15)
+        s.screenshot("magnifier")
+        lens = shot["image"].getpixel((centre[0] + 12, centre[1] + 12))[:3]
+        assert near(lens, colour, 12), f"the lens shows {lens}, not the pixels about {colour}"
+        s.xdotool("mouseup", 1)
+        wait_until("the magnifier hidden after the release",
+                   lambda: near(s.screenshot().getpixel(ring)[:3], before.getpixel(ring)[:3], 2), 10)
+
+        s.click(*at(CLOSE))
+        wait_until("the window to close", lambda: s.window("Custom Colors") is None)
+        canvas = s.canvas_rect()
+        y = canvas.y + canvas.h // 2
+        for dy in range(0, 12, 2):
+            s.drag(s.line((canvas.x + 200, y + dy), (canvas.x + 600, y + dy), steps=25))
+        time.sleep(0.5)
+        s.screenshot("picked stroke")
+
+        image, box = saved_picture(s, "picked.tif")
+        assert box is not None, "nothing was painted"
+        solid = [p[:3] for p in image.crop(box).getdata() if p[3] >= 128]
+        assert len(solid) > 500, f"only {len(solid)} well covered pixels in the stroke {box}"
+        off = [p for p in solid if not near(p, colour, 3)]
+        assert len(off) <= len(solid) // 50, f"{len(off)} of {len(solid)} stroke pixels are not {colour}: {off[:5]}"

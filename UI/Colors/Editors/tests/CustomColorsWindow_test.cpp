@@ -1,6 +1,7 @@
 // The custom colours window loads its pages without a warning, its swatch drops rearrange a palette as
 // the user expects, a burst of settings changes on the extraction page asks for one extraction, and a
 // pick follows the picture's pixel and ignores positions outside it.
+#include <QDesktopServices>
 #include <QQmlError>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -143,4 +144,43 @@ TEST_F(CustomColorsWindowTest, PicksTakeThePixelAndIgnoreTheOutside) {
     EXPECT_EQ(window->selectedColor(), QColor(200, 100, 50, 255));
 }
 
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
+
+public:
+    QStringList opened;
+};
+
+// "Download ..." opens the site's palettes page in the browser, and only a web address.
+TEST_F(CustomColorsWindowTest, DownloadOpensOnlyAWebAddress) {
+    UrlCatcher catcher;
+    for (const char* scheme : {"http", "https", "file"}) {
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    }
+    static QString site;
+    const TpQCustomColorsEditorWindow::Hooks saved = TpQCustomColorsEditorWindow::hooks();
+    TpQCustomColorsEditorWindow::Hooks hooks = saved;
+    hooks.paletteDownloadAddress = [] { return site; };
+    TpQCustomColorsEditorWindow::setHooks(hooks);
+    struct Case {
+        const char* site;
+        bool opened;
+    };
+    for (const Case& c : {Case{"https://help.quillstead.org", true}, Case{"file:///etc", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.site);
+        site = QString::fromLatin1(c.site);
+        catcher.opened.clear();
+        EXPECT_EQ(window->openPaletteDownload(), c.opened);
+        EXPECT_EQ(catcher.opened, c.opened ? QStringList{site + "/palettes"} : QStringList{});
+    }
+    TpQCustomColorsEditorWindow::setHooks(saved);
+    for (const char* scheme : {"http", "https", "file"}) {
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+}
+
 }  // namespace
+
+#include "CustomColorsWindow_test.moc"
