@@ -245,7 +245,7 @@ def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reac
         s.screenshot("renamed")
         renamed = _saved_tiff(s, "renamed")
         assert [l["name"] for l in renamed] == ["Ink", first], renamed
-        assert not renamed[0]["shown"] and renamed[0]["blend"] == 1 and abs(renamed[0]["opacity"] - 0.8) < 0.011
+        assert not renamed[0]["shown"] and renamed[0]["blend"] == 1 and abs(renamed[0]["opacity"] - faded[0]["opacity"]) < 0.011
 
 
 def _tree(path):
