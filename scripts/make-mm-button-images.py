@@ -10,9 +10,9 @@ import importlib.util
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("lagoon_images", os.path.join(HERE, "make-lagoon-images.py"))
-lagoon_images = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(lagoon_images)
+_loader = importlib.util.spec_from_file_location("lagoon_images", os.path.join(HERE, "make-lagoon-images.py"))
+lagoon_images = importlib.util.module_from_spec(_loader)
+_loader.loader.exec_module(lagoon_images)
 
 COLOURS = [(80, 120, 150), (150, 120, 60), (90, 140, 130), (140, 80, 120), (110, 110, 110)]
 

@@ -40,7 +40,7 @@ constexpr Row kRows[] = {
     {21, "Transform", 683, "tool_warp", 32},
     {22, "Steady Stroke", 638, "tool_smooth", 20},
     {23, "Flood Fill", 687, "tool_floodFill", 32},
-    {24, "Perspective Guides (P)", 690, "tool_perspective", 72},
+    {24, "Perspective Guides (P)", 690, "tool_perspective_guides", 72},
     {25, "Draw style", 691, "tool_styles", 20},
     {26, "Deselect (Ctrl+D)", 508, "select_deselect", 11},
     {27, "Quick Transform", 749, "tool_quick_transformlayer", 32},
