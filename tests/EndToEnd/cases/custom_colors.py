@@ -21,14 +21,18 @@ def near(a, b, tolerance):
 
 def open_window(s):
     s.menu("Window", "Custom Colors")
-    window = s.wait_window("Custom Colors", 20).rect
-    at = lambda p: (window.x + p[0], window.y + p[1])
+    s.wait_window("Custom Colors", 20)
+    # The window may be mapped before it is moved to its place: its frame is read at every look, and the
+    # places inside it follow the frame of the look that found it painted.
+    frame = {}
+    at = lambda p: (frame["rect"].x + p[0], frame["rect"].y + p[1])
 
     def ready():
         windows = s.windows()
         titles = [w.title for w in windows]
         if "Custom Colors" not in titles:
             return False
+        frame["rect"] = windows[titles.index("Custom Colors")].rect
         main = [i for i, title in enumerate(titles) if title.startswith("Quillstead")]
         if main and titles.index("Custom Colors") < max(main):
             s.xdotool("windowraise", windows[titles.index("Custom Colors")].id)
@@ -39,7 +43,7 @@ def open_window(s):
         # The tab header's grey is painted.
         return near(s.screenshot().getpixel(at((230, TITLE + 8)))[:3], (0xE1, 0xE1, 0xE3), 8)
     wait_until("the custom colours window painted above the main window", ready, 30)
-    return window, at
+    return frame["rect"], at
 
 
 def chips(shot, window, at):
