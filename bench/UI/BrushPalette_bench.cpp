@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchReport.h"
+#include "PaneBench.h"
 #include "Brushes/Management/tests/ManagerFixture.h"
 #include "UI/Panes/Brushes/BrushItemButton.h"
 #include "UI/Panes/Brushes/BrushPalette.h"
@@ -25,31 +26,13 @@
 
 namespace {
 
+using panebench::click;
+using panebench::deliver;
+using panebench::PaintCounter;
+using panebench::reportPaints;
+
 constexpr int kBrushes = 100;
 
-// Counts the paint events of a widget and of every widget inside it.
-class PaintCounter : public QObject {
-public:
-    PaintCounter() { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-    long paints = 0;
-};
-
-void deliver() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-void reportPaints(benchmark::State& state, const PaintCounter& counter) {
-    state.counters["paints"] = double(counter.paints) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    if (counter.paints == 0) {
-        state.SkipWithError("nothing was painted");
-    }
-}
 
 // The brush library on files of its own: a factory file with the set "Big" of kBrushes brushes, the
 // user's folders below a temporary home.
@@ -137,15 +120,6 @@ void BM_Scroll_ours(benchmark::State& state) {
     reportPaints(state, counter);
 }
 
-void click(QWidget* widget) {
-    const QPoint at = widget->rect().center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-        deliver();
-    }
-}
 
 void BM_Choice_ours(benchmark::State& state) {
     PaletteBench bench;
@@ -153,7 +127,7 @@ void BM_Choice_ours(benchmark::State& state) {
         state.SkipWithError("the palette shows no brushes");
         return;
     }
-    click(bench.buttons[1]);
+    click(bench.buttons[1], bench.buttons[1]->rect().center());
     if (!bench.buttons[1]->isChecked()) {
         state.SkipWithError("a click on a brush did not choose it");
         return;
@@ -162,7 +136,7 @@ void BM_Choice_ours(benchmark::State& state) {
     long chosen = 0;
     std::size_t next = 0;
     for (auto _ : state) {
-        click(bench.buttons[next]);
+        click(bench.buttons[next], bench.buttons[next]->rect().center());
         chosen += bench.buttons[next]->isChecked();
         next ^= 1;
     }
@@ -230,15 +204,7 @@ void BM_Choice_reference(benchmark::State& state) {
     PaintCounter counter;
     int next = 0;
     for (auto _ : state) {
-        const QRect r = grid.list.visualItemRect(grid.list.item(next));
-        const QPoint at = r.center();
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-            QMouseEvent event(type, QPointF(at), QPointF(grid.list.viewport()->mapToGlobal(at)), Qt::LeftButton, held,
-                              Qt::NoModifier);
-            QApplication::sendEvent(grid.list.viewport(), &event);
-            deliver();
-        }
+        click(grid.list.viewport(), grid.list.visualItemRect(grid.list.item(next)).center());
         next ^= 1;
     }
     reportPaints(state, counter);

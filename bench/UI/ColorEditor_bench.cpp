@@ -11,26 +11,15 @@
 #include <functional>
 
 #include "BenchReport.h"
+#include "PaneBench.h"
 #include "UI/Colors/Editors/ColorEditorWindow.h"
 #include "UI/Colors/Editors/ColorEditorWindowController.h"
 #include "UI/Qt/QtWindowMgr.h"
 
 namespace {
 
-// Counts the paint events of a widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~PaintCounter() override { m_widget->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-    long paints = 0;
+using panebench::PaintCounter;
 
-private:
-    QWidget* m_widget;
-};
 
 // Runs events until the condition holds; false after 30 s.
 bool runUntil(const std::function<bool()>& done) {

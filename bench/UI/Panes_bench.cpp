@@ -20,6 +20,7 @@
 #include <string>
 
 #include "BenchReport.h"
+#include "PaneBench.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "UI/Panes/Layers/tests/window/LayerPaneTestSupport.h"
 #include "UI/Panes/Timeline/TimelinePanel.h"
@@ -32,33 +33,11 @@
 
 namespace {
 
-// Counts the paint events of a widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~PaintCounter() override { m_widget->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-    long paints = 0;
+using panebench::click;
+using panebench::deliver;
+using panebench::PaintCounter;
+using panebench::reportPaints;
 
-private:
-    QWidget* m_widget;
-};
-
-// Delivers what is pending, the paints among it.
-void deliver() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-void reportPaints(benchmark::State& state, const PaintCounter& counter) {
-    state.counters["paints"] = double(counter.paints) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    if (counter.paints == 0) {
-        state.SkipWithError("nothing was painted");
-    }
-}
 
 // ---- the reference: Qt's list widget with the rows of the same height and width ------------------------
 
@@ -438,7 +417,7 @@ struct ToolChoiceBench {
     QWidget* barHost() const { return hostOf(TpPaneMgr::instance().existingPane(TpPaneMgr::kToolOptionsPanel)); }
 
     // A press and release of the left button on the tool's button, as Qt delivers them to the pane's host.
-    bool click(int32_t item) {
+    bool clickTool(int32_t item) {
         TpToolPane* p = pane();
         QWidget* host = paneHost();
         omUI::Rectangle frame;
@@ -447,13 +426,7 @@ struct ToolChoiceBench {
             return false;
         }
         const QPoint at(int(frame.x() + frame.width() / 2), int(p->frame().height() - 1 - (frame.y() + frame.height() / 2)));
-        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-            QMouseEvent event(type, QPointF(at), QPointF(host->mapToGlobal(at)), button, buttons, Qt::NoModifier);
-            QApplication::sendEvent(host, &event);
-            deliver();
-        }
+        click(host, at, true);
         return true;
     }
 };
@@ -464,7 +437,7 @@ void BM_ToolChoice_ours(benchmark::State& state) {
         state.SkipWithError("the tool pane has no window or no two tools");
         return;
     }
-    bench.click(bench.tools[0]);
+    bench.clickTool(bench.tools[0]);
     if (bench.barHost() == nullptr || bench.chosenCommands == 0) {
         state.SkipWithError("a click on the tool's button chose nothing");
         return;
@@ -474,7 +447,7 @@ void BM_ToolChoice_ours(benchmark::State& state) {
     int next = 1;
     const int before = bench.chosenCommands;
     for (auto _ : state) {
-        bench.click(bench.tools[std::size_t(next)]);
+        bench.clickTool(bench.tools[std::size_t(next)]);
         next ^= 1;
     }
     state.counters["chosen"] = double(bench.chosenCommands - before) / double(state.iterations());
@@ -513,14 +486,7 @@ void BM_ToolChoice_reference(benchmark::State& state) {
     int next = 0;
     for (auto _ : state) {
         QWidget* button = tools.widgetForAction(actions[std::size_t(next)]);
-        const QPoint at = button->rect().center();
-        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-            QMouseEvent event(type, QPointF(at), QPointF(button->mapToGlobal(at)), b, held, Qt::NoModifier);
-            QApplication::sendEvent(button, &event);
-            deliver();
-        }
+        click(button, button->rect().center(), true);
         next ^= 1;
     }
     reportPaints(state, counter);
