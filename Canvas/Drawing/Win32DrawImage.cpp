@@ -9,10 +9,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/WinDIB.h"
@@ -146,6 +149,43 @@ uint32_t mergedStyleFlags(const QString& family) {
     return faces.begin()->second;
 }
 
+// What the font database answers for a family name: whether it is installed (itself or through a
+// substitute) and the style flags its faces suggest. Asking walks fontconfig's substitutions each time,
+// which was most of a pane's text drawing; the answers are kept until the database changes (application
+// fonts added or removed) or the application object is replaced.
+struct FamilyAnswer {
+    bool installed = false;
+    uint32_t flags = 0;
+};
+
+FamilyAnswer familyAnswer(const QString& name) {
+    static std::mutex mutex;
+    static std::unordered_map<QString, FamilyAnswer> answers;
+    static QPointer<QGuiApplication> watched;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (watched.data() != qGuiApp) {
+            answers.clear();
+            watched = qGuiApp;
+            if (qGuiApp != nullptr) {
+                QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] {
+                    const std::lock_guard<std::mutex> relock(mutex);
+                    answers.clear();
+                });
+            }
+        }
+        if (const auto it = answers.find(name); it != answers.end()) {
+            return it->second;
+        }
+    }
+    FamilyAnswer answer;
+    answer.installed = familyInstalled(name);
+    answer.flags = answer.installed ? mergedStyleFlags(name) : 0;
+    const std::lock_guard<std::mutex> lock(mutex);
+    answers[name] = answer;
+    return answer;
+}
+
 QFont makeFont(const QString& family, double pointSize, bool bold, bool italic, bool underline, bool strikeout) {
     QFont font(family);
     font.setPointSizeF(std::max(pointSize, 0.01));
@@ -179,17 +219,16 @@ bool resolveDrawFont(QFont& out, const char* family, double pointSize, bool bold
         *usedFallback = false;
     }
     const QString name = family != nullptr ? QString::fromUtf8(family).left(31) : QString();
-    if (familyInstalled(name)) {
-        const uint32_t flags = mergedStyleFlags(name);
-        out = makeFont(name, pointSize, bold || (flags & kBold) != 0, italic || (flags & kItalic) != 0, underline,
-                       strikeout);
+    if (const FamilyAnswer answer = familyAnswer(name); answer.installed) {
+        out = makeFont(name, pointSize, bold || (answer.flags & kBold) != 0, italic || (answer.flags & kItalic) != 0,
+                       underline, strikeout);
         return true;
     }
     if (usedFallback != nullptr) {
         *usedFallback = !name.isEmpty();
     }
     const QString general = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    if (familyInstalled(general)) {
+    if (familyAnswer(general).installed) {
         out = makeFont(general, pointSize, bold, italic, underline, strikeout);
         return true;
     }

@@ -110,10 +110,29 @@ void paintBitmapOver(QPainter& painter, int x, int y, int width, int height, con
         return;
     }
     const QImage view = memoryImage(source);
-    const int top = source.bottomUp ? source.height - sy - height : sy;
-    QImage part = view.copy(sx, top, width, height);
-    if (source.bottomUp) {
-        part = part.mirrored(false, true);
+    if (view.depth() != 32) {
+        const int top = source.bottomUp ? source.height - sy - height : sy;
+        QImage part = view.copy(sx, top, width, height);
+        if (source.bottomUp) {
+            part = part.mirrored(false, true);
+        }
+        painter.drawImage(QPoint(x, y), part);
+        return;
+    }
+    // The rectangle's rows in picture order in one pass (a layered window presents its whole picture each
+    // frame; a copy and then a mirror took half of it); what lies outside the bitmap is transparent.
+    QImage part(width, height, view.format());
+    const int x0 = std::max(sx, 0), x1 = std::min(sx + width, source.width);
+    if (sx < 0 || sy < 0 || x1 - sx < width || sy + height > source.height) {
+        part.fill(0);
+    }
+    if (x1 > x0) {
+        const std::size_t bytes = std::size_t(x1 - x0) * 4;
+        for (int row = std::max(sy, 0); row < std::min(sy + height, source.height); ++row) {
+            const int memoryRow = source.bottomUp ? source.height - 1 - row : row;
+            std::memcpy(part.scanLine(row - sy) + std::size_t(x0 - sx) * 4, view.constScanLine(memoryRow) + std::size_t(x0) * 4,
+                        bytes);
+        }
     }
     painter.drawImage(QPoint(x, y), part);
 }

@@ -2,10 +2,14 @@
 // ellipse clamps, the two byte orders, text measuring and drawing, labels and the font fallback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 #include "Canvas/Drawing/DrawImage.h"
 #include "Canvas/Drawing/Win32DrawImage.h"
@@ -223,6 +227,59 @@ TEST(DrawImage, MissingFamilyFallsBackAndMetricsSayItOnce) {
     testing::internal::CaptureStdout();
     image->getFontMetrics(height, descent, installedFamily(), 16, true, false, false, false);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The font a family resolves to is the same kept as freshly asked: installed families, families through
+// a substitute, bold and italic faces, names of no installed family, names cut at 31 characters, in a
+// random order with repeats. A change of the font database (here a new substitute announced as such)
+// is followed.
+TEST(DrawImage, KeptFamilyAnswersMatchFreshOnesAndFollowTheFontDatabase) {
+    QStringList names = QFontDatabase::families();
+    std::mt19937 random(143);  // a fixed seed: a failure comes back
+    std::shuffle(names.begin(), names.end(), random);
+    names = names.mid(0, 40);
+    names << "Arial" << "Tahoma" << "Times New Roman" << "Courier New" << "No Such Face Anywhere" << ""
+          << "DejaVu Sans Bold" << "Liberation Sans Italic" << QString(40, QLatin1Char('x'));
+    struct Resolved {
+        QString family;
+        bool bold, italic, fallback;
+        bool operator==(const Resolved&) const = default;
+    };
+    const auto resolve = [](const QString& name, bool bold, bool italic) {
+        QFont font;
+        bool fallback = false;
+        const QByteArray utf8 = name.toUtf8();
+        EXPECT_TRUE(resolveDrawFont(font, utf8.constData(), 12, bold, italic, false, false, &fallback));
+        return Resolved{font.family(), font.bold(), font.italic(), fallback};
+    };
+    std::vector<Resolved> fresh;
+    for (const QString& name : names) {
+        emit qGuiApp->fontDatabaseChanged();  // nothing kept: asked anew
+        fresh.push_back(resolve(name, false, false));
+    }
+    std::uniform_int_distribution<int> pick(0, int(names.size()) - 1);
+    for (int n = 0; n < 400; ++n) {
+        const int i = pick(random);
+        SCOPED_TRACE(names[i].toStdString());
+        const bool bold = n % 3 == 0, italic = n % 5 == 0;
+        const Resolved kept = resolve(names[i], bold, italic);
+        EXPECT_EQ(kept.family, fresh[size_t(i)].family);
+        EXPECT_EQ(kept.fallback, fresh[size_t(i)].fallback);
+        EXPECT_EQ(kept.bold, fresh[size_t(i)].bold || bold);
+        EXPECT_EQ(kept.italic, fresh[size_t(i)].italic || italic);
+    }
+
+    const QString missing = QStringLiteral("Qs Substituted Face");
+    ASSERT_TRUE(resolve(missing, false, false).fallback);
+    ASSERT_FALSE(QFontDatabase::families().isEmpty());
+    QFont::insertSubstitution(missing, QFontDatabase::families().front());
+    EXPECT_TRUE(resolve(missing, false, false).fallback) << "kept until the database says it changed";
+    emit qGuiApp->fontDatabaseChanged();
+    const Resolved now = resolve(missing, false, false);
+    EXPECT_FALSE(now.fallback);
+    EXPECT_EQ(now.family, missing);
+    QFont::removeSubstitutions(missing);
+    emit qGuiApp->fontDatabaseChanged();
 }
 
 TEST(DrawImage, RotatedRectBounds) {

@@ -9,11 +9,13 @@ Item {
 
     ColorHarmonyPage {
         id: harmonyPage
+        objectName: "harmonyPage"
         visible: false
         onDone: mainStack.pop()
     }
     ColorGradientsPage {
         id: gradientsPage
+        objectName: "gradientsPage"
         visible: false
         onDone: mainStack.pop()
     }

@@ -48,6 +48,10 @@ Item {
         page.done()
     }
 
+    // The rows are made when the page is first shown; the pinned row above is all the main page reads.
+    property bool shown: false
+    onVisibleChanged: if (visible) shown = true
+
     ButtonGroup { id: group }
     ColumnLayout {
         anchors.fill: parent
@@ -66,7 +70,7 @@ Item {
             color: Style.text.color.strongest
         }
         Repeater {
-            model: page.rows
+            model: page.shown ? page.rows : []
             ColorGradientsPageRow {
                 required property var modelData
                 Layout.fillWidth: true

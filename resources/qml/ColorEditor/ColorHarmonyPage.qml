@@ -33,6 +33,10 @@ Item {
     readonly property string pinnedToolTip: pinnedRow.tip
     readonly property var pinnedColors: page.editor[pinnedRow.property]
 
+    // The rows are made when the page is first shown; the pinned row above is all the main page reads.
+    property bool shown: false
+    onVisibleChanged: if (visible) shown = true
+
     ButtonGroup { id: group }
     ColumnLayout {
         anchors.fill: parent
@@ -51,7 +55,7 @@ Item {
             color: Style.text.color.strongest
         }
         Repeater {
-            model: page.rows
+            model: page.shown ? page.rows : []
             MultiColorRowItem {
                 id: harmonyRow
                 required property var modelData

@@ -39,10 +39,19 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         currentIndex: tabs.currentIndex
-        HSLPanel { width: panels.width; height: panels.height }
-        HSVPanel { width: panels.width; height: panels.height }
-        RGBPanel { width: panels.width; height: panels.height }
-        RandomizePanel { width: panels.width; height: panels.height }
-        GradientPanel { width: panels.width; height: panels.height }
+        // Opening the editor makes only the current tab's panel; each other is made when its tab is first
+        // shown, and kept.
+        onCurrentIndexChanged: panels.makeCurrent()
+        Component.onCompleted: panels.makeCurrent()
+        function makeCurrent() {
+            const loader = panels.children[panels.currentIndex] as Loader
+            if (loader)
+                loader.active = true
+        }
+        Loader { active: false; width: panels.width; height: panels.height; source: "HSLPanel.qml" }
+        Loader { active: false; width: panels.width; height: panels.height; source: "HSVPanel.qml" }
+        Loader { active: false; width: panels.width; height: panels.height; source: "RGBPanel.qml" }
+        Loader { active: false; width: panels.width; height: panels.height; source: "RandomizePanel.qml" }
+        Loader { active: false; width: panels.width; height: panels.height; source: "GradientPanel.qml" }
     }
 }

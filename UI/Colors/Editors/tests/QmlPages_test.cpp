@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "UI/Colors/Editors/ColorEditorWindow.h"
 
@@ -77,6 +79,71 @@ TEST_F(QmlPagesTest, EveryComponentInstantiates) {
         }
     }
     EXPECT_EQ(files, 20 + 21);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join("\n").toStdString();
+}
+
+// The window makes only what it shows: the current tab's panel, and the harmony and gradient pages'
+// rows once a page is pushed. What is made later follows the editor's state as if made with the window,
+// and stays.
+TEST_F(QmlPagesTest, TabPanelsAndPageRowsAreMadeWhenFirstShownAndFollowTheEditor) {
+    auto window = std::make_unique<TpQColorEditorWindow>();
+    window->resize(204, 575);
+    window->setHarmonyMode(TpQColorEditorWindow::Triadic);
+    window->setPinnedGradient(TpQColorEditorWindow::PinnedSaturation);
+    window->show();
+    QCoreApplication::processEvents();
+    QQuickItem* root = window->quickWidget()->rootObject();
+    ASSERT_NE(root, nullptr);
+    const auto made = [&](const char* name) { return root->findChild<QQuickItem*>(name) != nullptr; };
+    EXPECT_TRUE(made("hslHue"));
+    EXPECT_FALSE(made("hsvHue")) << "a panel whose tab was never shown is not made";
+    // A click on a tab moves the tab bar.
+    auto* tabs = root->findChild<QQuickItem*>("modeTabs");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setProperty("currentIndex", 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(made("hsvHue"));
+    EXPECT_TRUE(made("hslHue")) << "a panel once made stays";
+
+    // The rows of a page by their text, with their pinned state (a repeater's rows are its parent's
+    // child items only).
+    const auto rows = [](QQuickItem* page) {
+        std::map<QString, bool> found;
+        std::vector<QQuickItem*> items{page};
+        while (!items.empty()) {
+            QQuickItem* item = items.back();
+            items.pop_back();
+            const QVariant pinned = item->property("pinned");
+            if (pinned.isValid() && !item->property("text").toString().isEmpty()) {
+                found[item->property("text").toString()] = pinned.toBool();
+            }
+            for (QQuickItem* child : item->childItems()) {
+                items.push_back(child);
+            }
+        }
+        return found;
+    };
+    struct Page {
+        const char* name;
+        QString pinned;
+        QString other;
+    };
+    for (const Page& page : {Page{"harmonyPage", "Triadic", "Analogous"}, Page{"gradientsPage", "Saturation", "Hue"}}) {
+        SCOPED_TRACE(page.name);
+        auto* item = root->findChild<QQuickItem*>(page.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(rows(item).count(page.pinned), 0u) << "the page's rows before it is shown";
+        item->setVisible(true);  // as the stack's push shows it
+        QCoreApplication::processEvents();
+        const std::map<QString, bool> shown = rows(item);
+        ASSERT_EQ(shown.count(page.pinned), 1u);
+        EXPECT_TRUE(shown.at(page.pinned));
+        ASSERT_EQ(shown.count(page.other), 1u);
+        EXPECT_FALSE(shown.at(page.other));
+        item->setVisible(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rows(item).size(), shown.size()) << "the rows stay when the page is hidden";
+    }
     EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join("\n").toStdString();
 }
 
