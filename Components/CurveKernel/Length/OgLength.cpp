@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CurveKernel/Objects/OgAttachment.h"
 #include "CurveKernel/Objects/OgConstants.h"
 #include "CurveKernel/Curve/OgCurve.h"
 #include "CurveKernel/Spline/OgEval.h"
 #include "CurveKernel/Objects/OgHooks.h"
 #include "CurveKernel/Length/OgIntegrate.h"
+#include "CurveKernel/Length/OgKronrod.h"
 #include "CurveKernel/Objects/OgPool.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
 #include "CurveKernel/Projection/OgRoots.h"
 #include "CurveKernel/Spline/OgSpan.h"
 #include "CurveKernel/Spline/OgSpline.h"
@@ -317,16 +323,79 @@ struct SpanForm {
     double power[kMaxDipDegree][kMaxDipDim];  // power[k] multiplies u^k
 };
 
-// False where the fast form does not hold the curve: rational, procedural or power-form spans.
-bool span_form(og_spline* s, og_snode* node, SpanForm* out) {
+// The span a carried walk used last, with what its form was made from: a walk takes several steps in
+// one span, and the Bezier points cost more than a step. Matched by value, so a spline edited in place
+// (or one made at a freed one's address) never reads a stale form.
+struct SpanFormCache {
+    int m = 0, dim = 0, ctype = -1;
+    double knots[2 * kMaxDipDegree];
+    double control[(kMaxDipDegree + 1) * kMaxDipDim];
+    SpanForm form;
+    bool valid = false;
+    bool smooth = false;  // no speed dip inside the span
+};
+
+thread_local SpanFormCache t_span_form;
+
+// The knots and control points a span's form is made from; false when one is missing.
+bool span_inputs(const og_spline* s, const og_snode* node, double* knots, double* control) {
+    const int m = s->m, d = s->dim;
+    const og_snode* q = node;
+    for (int a = m - 1; a >= 0; --a, q = q->prev) {
+        if (q == nullptr || q->t == nullptr) {
+            return false;
+        }
+        knots[a] = *q->t;
+    }
+    q = node->next;
+    for (int a = m; a < 2 * m; ++a, q = q->next) {
+        if (q == nullptr || q->t == nullptr) {
+            return false;
+        }
+        knots[a] = *q->t;
+    }
+    q = node;
+    for (int k = 0; k <= m; ++k, q = q->next) {
+        if (q == nullptr || q->Pw == nullptr) {
+            return false;
+        }
+        for (int c = 0; c < d; ++c) {
+            control[k * d + c] = q->Pw[c];
+        }
+    }
+    return true;
+}
+
+// The fast form of the span at node, null where it does not hold the curve: rational, procedural or
+// power-form spans. smooth: the speed has no dip inside the span. Valid until the next call.
+const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
     const int m = s->m, d = s->dim;
     if (s->rat != 0 || m < 1 || m > kMaxDipDegree || d < 1 || d > kMaxDipDim || s->ctype == OG_POWER ||
-        s->ctype == OG_POWER01 || og_has_procedural(s) != 0 || og_spline_span_bezier(s, node, out->bezier) != 0) {
-        return false;
+        s->ctype == OG_POWER01 || og_has_procedural(s) != 0 || node == nullptr || node->next == nullptr ||
+        node->t == nullptr || node->next->t == nullptr) {
+        return nullptr;
+    }
+    SpanFormCache& cache = t_span_form;
+    double knots[2 * kMaxDipDegree];
+    double control[(kMaxDipDegree + 1) * kMaxDipDim];
+    if (!span_inputs(s, node, knots, control)) {
+        return nullptr;
+    }
+    const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
+    if (cache.valid && cache.m == m && cache.dim == d && cache.ctype == s->ctype &&
+        std::equal(knots, knots + knot_count, cache.knots) &&
+        std::equal(control, control + control_count, cache.control)) {
+        *smooth = cache.smooth;
+        return &cache.form;
+    }
+    cache.valid = false;
+    SpanForm* out = &cache.form;
+    if (og_spline_span_bezier(s, node, out->bezier) != 0) {
+        return nullptr;
     }
     const double e = *node->t, f = *node->next->t;
     if (!(f > e)) {
-        return false;
+        return nullptr;
     }
     out->m = m;
     out->dim = d;
@@ -345,21 +414,69 @@ bool span_form(og_spline* s, og_snode* node, SpanForm* out) {
             out->power[k][c] = og_binomial(n, k) * sum;
         }
     }
-    return true;
+    og_snode* const current = s->node;
+    s->node = node;
+    double cuts[2 * kMaxDipDegree];
+    cache.smooth = speed_dips(s, e, f, cuts) == 0;
+    s->node = current;
+    cache.m = m;
+    cache.dim = d;
+    cache.ctype = s->ctype;
+    std::copy(knots, knots + knot_count, cache.knots);
+    std::copy(control, control + control_count, cache.control);
+    cache.valid = true;
+    *smooth = cache.smooth;
+    return out;
 }
 
-double span_form_speed(double t, void* context) {
-    const auto* form = static_cast<const SpanForm*>(context);
-    const double u = (t - form->e) * form->inverse;
+inline double form_speed(const SpanForm& form, double t) {
+    const double u = (t - form.e) * form.inverse;
+    if (form.m == 3 && form.dim == 2) {
+        // The planar cubic of most guides, unrolled: the same operations as the loops below.
+        const double x = (form.power[2][0] * u + form.power[1][0]) * u + form.power[0][0];
+        const double y = (form.power[2][1] * u + form.power[1][1]) * u + form.power[0][1];
+        return form.scale * std::sqrt(x * x + y * y);
+    }
     double square = 0.0;
-    for (int c = 0; c < form->dim; ++c) {
-        double v = form->power[form->m - 1][c];
-        for (int k = form->m - 2; k >= 0; --k) {
-            v = v * u + form->power[k][c];
+    for (int c = 0; c < form.dim; ++c) {
+        double v = form.power[form.m - 1][c];
+        for (int k = form.m - 2; k >= 0; --k) {
+            v = v * u + form.power[k][c];
         }
         square += v * v;
     }
-    return form->scale * std::sqrt(square);
+    return form.scale * std::sqrt(square);
+}
+
+double span_form_speed(double t, void* context) {
+    return form_speed(*static_cast<const SpanForm*>(context), t);
+}
+
+// The speed and its first two derivatives in t: v = scale |H|, v' = scale inverse (H . H') / |H|,
+// v'' = scale inverse^2 ((H' . H' + H . H'') / |H| - (H . H')^2 / |H|^3). False where the span stands still.
+bool span_form_jet(const SpanForm& form, double t, double* v, double* v1, double* v2) {
+    const double u = (t - form.e) * form.inverse;
+    double hh = 0.0, hd = 0.0, dd = 0.0, hs = 0.0;
+    for (int c = 0; c < form.dim; ++c) {
+        double h = form.power[form.m - 1][c], dh = 0.0, sh = 0.0;
+        for (int k = form.m - 2; k >= 0; --k) {
+            sh = sh * u + 2.0 * dh;
+            dh = dh * u + h;
+            h = h * u + form.power[k][c];
+        }
+        hh += h * h;
+        hd += h * dh;
+        dd += dh * dh;
+        hs += h * sh;
+    }
+    if (!(hh > 0.0)) {
+        return false;
+    }
+    const double norm = std::sqrt(hh);
+    *v = form.scale * norm;
+    *v1 = form.scale * form.inverse * hd / norm;
+    *v2 = form.scale * form.inverse * form.inverse * ((dd + hs) / norm - hd * hd / (hh * norm));
+    return true;
 }
 
 // d|C'|/dt = C' . C'' / |C'|, 0 where the span stands still.
@@ -379,12 +496,26 @@ double span_form_slope(const SpanForm& form, double t) {
     return square > 0.0 ? form.scale * form.inverse * dot / std::sqrt(square) : 0.0;
 }
 
+// C'(t) = scale H(u).
+void span_form_tangent(const SpanForm& form, double t, double* tangent) {
+    const double u = (t - form.e) * form.inverse;
+    for (int c = 0; c < form.dim; ++c) {
+        double v = form.power[form.m - 1][c];
+        for (int k = form.m - 2; k >= 0; --k) {
+            v = v * u + form.power[k][c];
+        }
+        tangent[c] = form.scale * v;
+    }
+}
+
 // De Casteljau on the Bezier points.
 void span_form_point(const SpanForm& form, double t, double* point) {
     const double u = (t - form.e) * form.inverse;
     const int d = form.dim;
     double work[(kMaxDipDegree + 1) * kMaxDipDim];
-    std::copy(form.bezier, form.bezier + (form.m + 1) * d, work);
+    for (int k = 0; k < (form.m + 1) * d; ++k) {
+        work[k] = form.bezier[k];
+    }
     for (int level = form.m; level > 0; --level) {
         for (int i = 0; i < level; ++i) {
             for (int c = 0; c < d; ++c) {
@@ -392,7 +523,9 @@ void span_form_point(const SpanForm& form, double t, double* point) {
             }
         }
     }
-    std::copy(work, work + d, point);
+    for (int c = 0; c < d; ++c) {
+        point[c] = work[c];
+    }
 }
 
 }  // namespace
@@ -858,10 +991,87 @@ constexpr double kConfirmShare = 0.01;
 // How the search for a length from t0 inside one span ended.
 enum class SpanSearch { found, failed, beyond };
 
+// The usual short step of a walk, where the speed has no dip: one Kronrod piece on [t0, x] from the
+// guess x, accepted as og_integrate_ends accepts its first piece, then a second-order correction
+// r + v h + v' h^2 / 2 = 0 whose left-over v' (h1 h2 + h2^2 / 2) + v'' h^3 / 6 (h1 = -r / v, h2 the
+// second-order part, h = h1 + h2) is far below the tolerance. False: the search below decides.
+// The length of [from, to] in a span without speed dips as one Kronrod piece of the inlined speed: what
+// og_integrate_ends gives when its first piece settles (the same arithmetic); false when it does not.
+bool one_piece(const SpanForm& form, double from, double to, double f_from, double f_to, double tol,
+               double* length) {
+    double error = 0.0, magnitude = 0.0;
+    double value = 0.0;
+#if defined(__SSE2__)
+    if (form.m == 3 && form.dim == 2) {
+        // Both nodes of a pair at once, lane by lane the operations of form_speed.
+        const double centre = 0.5 * (from + to), half = 0.5 * (to - from);
+        double left[og_kronrod::kHalf], right[og_kronrod::kHalf];
+        const __m128d e = _mm_set1_pd(form.e), inverse = _mm_set1_pd(form.inverse), scale = _mm_set1_pd(form.scale);
+        const __m128d x2 = _mm_set1_pd(form.power[2][0]), x1 = _mm_set1_pd(form.power[1][0]);
+        const __m128d x0 = _mm_set1_pd(form.power[0][0]), y2 = _mm_set1_pd(form.power[2][1]);
+        const __m128d y1 = _mm_set1_pd(form.power[1][1]), y0 = _mm_set1_pd(form.power[0][1]);
+        const auto speeds = [&](__m128d t) {
+            const __m128d u = _mm_mul_pd(_mm_sub_pd(t, e), inverse);
+            const __m128d x = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(x2, u), x1), u), x0);
+            const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(y2, u), y1), u), y0);
+            return _mm_mul_pd(scale, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y))));
+        };
+        for (int i = 1; i < og_kronrod::kHalf; ++i) {
+            const double dx = half * og_kronrod::kNodes[i];
+            // Lane 0 the left node, lane 1 the right.
+            const __m128d v = speeds(_mm_set_pd(centre + dx, centre - dx));
+            _mm_storel_pd(&left[i], v);
+            _mm_storeh_pd(&right[i], v);
+        }
+        const double f0 = form_speed(form, centre);
+        value = og_kronrod_sums(half, f0, left, right, f_from, f_to, &error, &magnitude);
+    } else
+#endif
+    {
+        const auto speed = [&form](double at) { return form_speed(form, at); };
+        value = og_kronrod_piece(speed, from, to, f_from, f_to, &error, &magnitude);
+    }
+    og_note_integration();
+    if (!(error < std::fmax(tol, OG_EPS))) {
+        return false;
+    }
+    *length = value;
+    return true;
+}
+
+bool settle_short_step(const SpanForm& form, double t0, double speed0, double ds, double x, double d, double lo,
+                       double hi, double* out) {
+    const double from = std::fmin(t0, x), to = std::fmax(t0, x);
+    double part = 0.0;
+    if (!one_piece(form, from, to, from == t0 ? speed0 : form_speed(form, from),
+                   to == t0 ? speed0 : form_speed(form, to), 0.5 * d, &part)) {
+        return false;
+    }
+    const double r = (x >= t0 ? part : -part) - ds;
+    if (std::fabs(r) < 0.5 * d) {
+        *out = x;
+        return true;
+    }
+    double v = 0.0, v1 = 0.0, v2 = 0.0;
+    if (!span_form_jet(form, x, &v, &v1, &v2) || !(v > 0.0)) {
+        return false;
+    }
+    const double h1 = -r / v;
+    const double h2 = -0.5 * v1 * h1 * h1 / v;
+    const double h = h1 + h2;
+    const double left = std::fabs(v1) * (std::fabs(h1 * h2) + 0.5 * h2 * h2) + std::fabs(v2) * std::fabs(h * h * h) / 6.0;
+    const double next = x + h;
+    if (!(left < kConfirmShare * 0.5 * d) || !(next > lo && next < hi)) {
+        return false;
+    }
+    *out = next;
+    return true;
+}
+
 // The parameter x at arc length ds (either sign) from t0 in the span at node: found, failed, or beyond
 // its end with remaining the length still to go past that end (of the sign of ds).
 SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, double d, const SpanForm* form,
-                       double* x_out, double* remaining, int* problem) {
+                       bool smooth, double* x_out, double* remaining, int* problem) {
     // g(x) = length from t0 to x (negative before t0) - ds rises with x; its root lies in [lo, hi].
     double lo = ds >= 0.0 ? t0 : *node->t;
     double hi = ds >= 0.0 ? *node->next->t : t0;
@@ -869,16 +1079,19 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
     void* context = form != nullptr ? const_cast<SpanForm*>(form) : static_cast<void*>(sp);
     const auto speed = [&](double x) {
         sp->node = node;
-        return speed_at(x, context);
+        return form != nullptr ? form_speed(*form, x) : speed_at(x, context);
     };
     const double speed0 = speed(t0);
     const auto g = [&](double x) {
         sp->node = node;
         const double from = std::fmin(t0, x), to = std::fmax(t0, x);
-        int p = 0;
-        const double part = length_inside(sp, from, to, from == t0 ? speed0 : speed(from),
-                                          to == t0 ? speed0 : speed(to), 0.5 * d, &p, speed_at, context);
-        *problem |= p;
+        const double f_from = from == t0 ? speed0 : speed(from), f_to = to == t0 ? speed0 : speed(to);
+        double part = 0.0;
+        if (!(form != nullptr && smooth && one_piece(*form, from, to, f_from, f_to, 0.5 * d, &part))) {
+            int p = 0;
+            part = length_inside(sp, from, to, f_from, f_to, 0.5 * d, &p, speed_at, context);
+            *problem |= p;
+        }
         return (x >= t0 ? part : -part) - ds;
     };
     const double end = ds >= 0.0 ? hi : lo;
@@ -895,7 +1108,12 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
         return SpanSearch::found;
     }
     double x = end;
-    if (speed0 > 0.0) {
+    double v = 0.0, v1 = 0.0, v2 = 0.0;
+    if (form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2)) {
+        // Third order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3, d3t/ds3 = (3 v'^2 - v v'') / v^5.
+        const double step = ds / v;
+        x = t0 + step - 0.5 * v1 * step * step / v + (3.0 * v1 * v1 - v * v2) * step * step * step / (6.0 * v * v);
+    } else if (speed0 > 0.0) {
         // Second order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3.
         const double step = ds / speed0;
         x = t0 + step - (form != nullptr ? 0.5 * span_form_slope(*form, t0) * step * step / speed0 : 0.0);
@@ -905,6 +1123,8 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
             return SpanSearch::beyond;
         }
         x = 0.5 * (lo + hi);
+    } else if (form != nullptr && smooth && settle_short_step(*form, t0, speed0, ds, x, d, lo, hi, x_out)) {
+        return SpanSearch::found;
     }
     for (int step = 0; step < kMaxLengthSteps; ++step) {
         const double r = g(x);
@@ -965,7 +1185,8 @@ constexpr int kMaxSpansCrossed = 4;
 
 }  // namespace
 
-int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag) {
+int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag,
+                         double* tangent) {
     set_flag(flag, 0);
     if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !std::isfinite(ds)) {
         return 0;
@@ -994,14 +1215,14 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
     og_snode* node = sp->node;
     const double d = floor_tol(tol);
     int problem = 0;
-    SpanForm form;
-    bool fast = false;
+    const SpanForm* form = nullptr;
     double x = t0;
     SpanSearch result = SpanSearch::failed;
     for (int crossed = 0; crossed <= kMaxSpansCrossed; ++crossed) {
-        fast = span_form(sp, node, &form);
+        bool smooth = false;
+        form = span_form(sp, node, &smooth);
         double remaining = 0.0;
-        result = search_span(sp, node, t0, ds, d, fast ? &form : nullptr, &x, &remaining, &problem);
+        result = search_span(sp, node, t0, ds, d, form, smooth, &x, &remaining, &problem);
         if (result != SpanSearch::beyond) {
             break;
         }
@@ -1024,9 +1245,16 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
     }
     set_flag(flag, problem);
     if (point != nullptr) {
-        if (fast) {
-            span_form_point(form, x, point);
+        if (form != nullptr) {
+            span_form_point(*form, x, point);
         } else if (og_spline_point(x, sp, point) != 0) {
+            return 0;
+        }
+    }
+    if (tangent != nullptr) {
+        if (form != nullptr) {
+            span_form_tangent(*form, x, tangent);
+        } else if (og_curve_eval_tangent(curve, x, tangent) != 0) {
             return 0;
         }
     }
