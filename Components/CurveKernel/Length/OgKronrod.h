@@ -53,8 +53,8 @@ inline constexpr double kFall = 0.1;
 
 }  // namespace og_kronrod
 
-// The Kronrod value of f on [a, b]. Its error is far below the Gauss rule's, which the gap between the
-// two bounds when the integrand is resolved: then the null rules of degree 11 and 13 lie far below the one
+// The Kronrod value on [a, b]. Its error is far below the Gauss rule's, which the gap between the two
+// bounds when the integrand is resolved: then the null rules of degree 11 and 13 lie far below the one
 // of degree 9. Where they do not (a kink, a peak between the nodes), two values can agree by chance,
 // and error is the largest of the null rules instead. In magnitude the rule applied to |f|, the scale
 // of the rounding in the sums.
@@ -85,6 +85,7 @@ inline double og_kronrod_sums(double half, double f0, const double* left, const 
     return half * kronrod;
 }
 
+// The piece of f on [a, b], f(x) called at the rule's nodes from the centre out.
 template <class F>
 inline double og_kronrod_piece(F&& f, double a, double b, double fa, double fb, double* error, double* magnitude) {
     const double centre = 0.5 * (a + b), half = 0.5 * (b - a);

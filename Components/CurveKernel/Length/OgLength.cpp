@@ -366,6 +366,34 @@ bool span_inputs(const og_spline* s, const og_snode* node, double* knots, double
     return true;
 }
 
+// Whether the span at node is made from these knots and control points, as span_inputs gathers them.
+bool same_inputs(const og_snode* node, int m, int d, const double* knots, const double* control) {
+    const og_snode* q = node;
+    for (int a = m - 1; a >= 0; --a, q = q->prev) {
+        if (q == nullptr || q->t == nullptr || !(*q->t == knots[a])) {
+            return false;
+        }
+    }
+    q = node->next;
+    for (int a = m; a < 2 * m; ++a, q = q->next) {
+        if (q == nullptr || q->t == nullptr || !(*q->t == knots[a])) {
+            return false;
+        }
+    }
+    q = node;
+    for (int k = 0; k <= m; ++k, q = q->next) {
+        if (q == nullptr || q->Pw == nullptr) {
+            return false;
+        }
+        for (int c = 0; c < d; ++c) {
+            if (!(q->Pw[c] == control[k * d + c])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The fast form of the span at node, null where it does not hold the curve: rational, procedural or
 // power-form spans. smooth: the speed has no dip inside the span. Valid until the next call.
 const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
@@ -376,18 +404,17 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
         return nullptr;
     }
     SpanFormCache& cache = t_span_form;
+    if (cache.valid && cache.m == m && cache.dim == d && cache.ctype == s->ctype &&
+        same_inputs(node, m, d, cache.knots, cache.control)) {
+        *smooth = cache.smooth;
+        return &cache.form;
+    }
     double knots[2 * kMaxDipDegree];
     double control[(kMaxDipDegree + 1) * kMaxDipDim];
     if (!span_inputs(s, node, knots, control)) {
         return nullptr;
     }
     const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
-    if (cache.valid && cache.m == m && cache.dim == d && cache.ctype == s->ctype &&
-        std::equal(knots, knots + knot_count, cache.knots) &&
-        std::equal(control, control + control_count, cache.control)) {
-        *smooth = cache.smooth;
-        return &cache.form;
-    }
     cache.valid = false;
     SpanForm* out = &cache.form;
     if (og_spline_span_bezier(s, node, out->bezier) != 0) {
@@ -457,17 +484,30 @@ double span_form_speed(double t, void* context) {
 bool span_form_jet(const SpanForm& form, double t, double* v, double* v1, double* v2) {
     const double u = (t - form.e) * form.inverse;
     double hh = 0.0, hd = 0.0, dd = 0.0, hs = 0.0;
-    for (int c = 0; c < form.dim; ++c) {
-        double h = form.power[form.m - 1][c], dh = 0.0, sh = 0.0;
-        for (int k = form.m - 2; k >= 0; --k) {
-            sh = sh * u + 2.0 * dh;
-            dh = dh * u + h;
-            h = h * u + form.power[k][c];
+    if (form.m == 3 && form.dim == 2) {
+        // The planar cubic: H = p2 u^2 + p1 u + p0, H' = 2 p2 u + p1, H'' = 2 p2.
+        const double* p0 = form.power[0];
+        const double* p1 = form.power[1];
+        const double* p2 = form.power[2];
+        const double hx = (p2[0] * u + p1[0]) * u + p0[0], hy = (p2[1] * u + p1[1]) * u + p0[1];
+        const double dx = 2.0 * p2[0] * u + p1[0], dy = 2.0 * p2[1] * u + p1[1];
+        hh = hx * hx + hy * hy;
+        hd = hx * dx + hy * dy;
+        dd = dx * dx + dy * dy;
+        hs = 2.0 * (hx * p2[0] + hy * p2[1]);
+    } else {
+        for (int c = 0; c < form.dim; ++c) {
+            double h = form.power[form.m - 1][c], dh = 0.0, sh = 0.0;
+            for (int k = form.m - 2; k >= 0; --k) {
+                sh = sh * u + 2.0 * dh;
+                dh = dh * u + h;
+                h = h * u + form.power[k][c];
+            }
+            hh += h * h;
+            hd += h * dh;
+            dd += dh * dh;
+            hs += h * sh;
         }
-        hh += h * h;
-        hd += h * dh;
-        dd += dh * dh;
-        hs += h * sh;
     }
     if (!(hh > 0.0)) {
         return false;
