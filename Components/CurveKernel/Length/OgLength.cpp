@@ -13,7 +13,6 @@
 #include "CurveKernel/Spline/OgEval.h"
 #include "CurveKernel/Objects/OgHooks.h"
 #include "CurveKernel/Length/OgIntegrate.h"
-#include "CurveKernel/Length/OgKronrod.h"
 #include "CurveKernel/Objects/OgPool.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
 #include "CurveKernel/Projection/OgRoots.h"
@@ -366,6 +365,40 @@ bool span_inputs(const og_spline* s, const og_snode* node, double* knots, double
     return true;
 }
 
+// og_spline_span_bezier for a polynomial cubic from its gathered knots and control points, operation for
+// operation, with each blend factor worked out once for both span ends.
+void cubic_span_bezier(const double* knots, const double* control, int d, double* out) {
+    constexpr int m = 3;
+    const double ends[2] = {knots[m - 1], knots[m]};
+    double alpha[2][m + 1][m + 1];
+    for (int e = 0; e < 2; ++e) {
+        for (int r = 1; r <= m; ++r) {
+            for (int k = m; k >= r; --k) {
+                const double left = knots[k - 1], right = knots[k + m - r];
+                alpha[e][r][k] = right != left ? (ends[e] - left) / (right - left) : 0.0;
+            }
+        }
+    }
+    for (int b = 0; b <= m; ++b) {
+        double p[(m + 1) * kMaxDipDim];
+        for (int i = 0; i < (m + 1) * d; ++i) {
+            p[i] = control[i];
+        }
+        for (int r = 1; r <= m; ++r) {
+            const int e = r <= m - b ? 0 : 1;
+            for (int k = m; k >= r; --k) {
+                const double a = alpha[e][r][k];
+                for (int c = 0; c < d; ++c) {
+                    p[k * d + c] = (1.0 - a) * p[(k - 1) * d + c] + a * p[k * d + c];
+                }
+            }
+        }
+        for (int c = 0; c < d; ++c) {
+            out[b * d + c] = p[m * d + c];
+        }
+    }
+}
+
 // Whether the span at node is made from these knots and control points, as span_inputs gathers them.
 bool same_inputs(const og_snode* node, int m, int d, const double* knots, const double* control) {
     const og_snode* q = node;
@@ -417,7 +450,9 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
     const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
     cache.valid = false;
     SpanForm* out = &cache.form;
-    if (og_spline_span_bezier(s, node, out->bezier) != 0) {
+    if (m == 3) {
+        cubic_span_bezier(knots, control, d, out->bezier);
+    } else if (og_spline_span_bezier(s, node, out->bezier) != 0) {
         return nullptr;
     }
     const double e = *node->t, f = *node->next->t;
@@ -512,10 +547,10 @@ bool span_form_jet(const SpanForm& form, double t, double* v, double* v1, double
     if (!(hh > 0.0)) {
         return false;
     }
-    const double norm = std::sqrt(hh);
+    const double norm = std::sqrt(hh), in = 1.0 / norm, si = form.scale * form.inverse;
     *v = form.scale * norm;
-    *v1 = form.scale * form.inverse * hd / norm;
-    *v2 = form.scale * form.inverse * form.inverse * ((dd + hs) / norm - hd * hd / (hh * norm));
+    *v1 = si * hd * in;
+    *v2 = si * form.inverse * ((dd + hs) * in - hd * hd * in * in * in);
     return true;
 }
 
@@ -1031,60 +1066,68 @@ constexpr double kConfirmShare = 0.01;
 // How the search for a length from t0 inside one span ended.
 enum class SpanSearch { found, failed, beyond };
 
-// The usual short step of a walk, where the speed has no dip: one Kronrod piece on [t0, x] from the
-// guess x, accepted as og_integrate_ends accepts its first piece, then a second-order correction
-// r + v h + v' h^2 / 2 = 0 whose left-over v' (h1 h2 + h2^2 / 2) + v'' h^3 / 6 (h1 = -r / v, h2 the
-// second-order part, h = h1 + h2) is far below the tolerance. False: the search below decides.
-// The length of [from, to] in a span without speed dips as one Kronrod piece of the inlined speed: what
-// og_integrate_ends gives when its first piece settles (the same arithmetic); false when it does not.
-bool one_piece(const SpanForm& form, double from, double to, double f_from, double f_to, double tol,
-               double* length) {
-    double error = 0.0, magnitude = 0.0;
-    double value = 0.0;
+// The 7-point Kronrod rule and the 3-point Gauss rule it extends, on [-1, 1] from the middle out: exact
+// for polynomials of degree 11 and 5. Their difference bounds the Kronrod value's error by far on the
+// short, smooth pieces of a walk.
+constexpr double kK7Nodes[4] = {0.0, 0.4342437493468025580021, 0.7745966692414833770359, 0.9604912687080202834235};
+constexpr double kK7Weights[4] = {0.4509165386584741423451, 0.4013974147759622229051, 0.2684880898683334407286,
+                                  0.1046562260264672651938};
+constexpr double kG3Weights[2] = {0.8888888888888888888889, 0.5555555555555555555556};  // at nodes 0 and 2
+
+// The length of [from, to] in a span without speed dips, by the 7-point Kronrod rule of the inlined
+// speed; false when its difference from the Gauss rule is not below tol.
+bool one_piece(const SpanForm& form, double from, double to, double tol, double* length) {
+    const double centre = 0.5 * (from + to), half = 0.5 * (to - from);
+    double left[4], right[4];
 #if defined(__SSE2__)
     if (form.m == 3 && form.dim == 2) {
         // Both nodes of a pair at once, lane by lane the operations of form_speed.
-        const double centre = 0.5 * (from + to), half = 0.5 * (to - from);
-        double left[og_kronrod::kHalf], right[og_kronrod::kHalf];
         const __m128d e = _mm_set1_pd(form.e), inverse = _mm_set1_pd(form.inverse), scale = _mm_set1_pd(form.scale);
         const __m128d x2 = _mm_set1_pd(form.power[2][0]), x1 = _mm_set1_pd(form.power[1][0]);
         const __m128d x0 = _mm_set1_pd(form.power[0][0]), y2 = _mm_set1_pd(form.power[2][1]);
         const __m128d y1 = _mm_set1_pd(form.power[1][1]), y0 = _mm_set1_pd(form.power[0][1]);
-        const auto speeds = [&](__m128d t) {
-            const __m128d u = _mm_mul_pd(_mm_sub_pd(t, e), inverse);
+        for (int i = 1; i < 4; ++i) {
+            const double dx = half * kK7Nodes[i];
+            // Lane 0 the left node, lane 1 the right.
+            const __m128d u = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(centre + dx, centre - dx), e), inverse);
             const __m128d x = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(x2, u), x1), u), x0);
             const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(y2, u), y1), u), y0);
-            return _mm_mul_pd(scale, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y))));
-        };
-        for (int i = 1; i < og_kronrod::kHalf; ++i) {
-            const double dx = half * og_kronrod::kNodes[i];
-            // Lane 0 the left node, lane 1 the right.
-            const __m128d v = speeds(_mm_set_pd(centre + dx, centre - dx));
+            const __m128d v = _mm_mul_pd(scale, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y))));
             _mm_storel_pd(&left[i], v);
             _mm_storeh_pd(&right[i], v);
         }
-        const double f0 = form_speed(form, centre);
-        value = og_kronrod_sums(half, f0, left, right, f_from, f_to, &error, &magnitude);
     } else
 #endif
     {
-        const auto speed = [&form](double at) { return form_speed(form, at); };
-        value = og_kronrod_piece(speed, from, to, f_from, f_to, &error, &magnitude);
+        for (int i = 1; i < 4; ++i) {
+            const double dx = half * kK7Nodes[i];
+            left[i] = form_speed(form, centre - dx);
+            right[i] = form_speed(form, centre + dx);
+        }
     }
+    const double f0 = form_speed(form, centre);
+    double kronrod = kK7Weights[0] * f0;
+    for (int i = 1; i < 4; ++i) {
+        kronrod += kK7Weights[i] * (left[i] + right[i]);
+    }
+    const double gauss = kG3Weights[0] * f0 + kG3Weights[1] * (left[2] + right[2]);
     og_note_integration();
-    if (!(error < std::fmax(tol, OG_EPS))) {
+    if (!(std::fabs(half) * std::fabs(kronrod - gauss) < std::fmax(tol, OG_EPS))) {
         return false;
     }
-    *length = value;
+    *length = half * kronrod;
     return true;
 }
 
-bool settle_short_step(const SpanForm& form, double t0, double speed0, double ds, double x, double d, double lo,
+// The usual short step of a walk, where the speed has no dip: one 7-point Kronrod piece on [t0, x] from
+// the guess x, then a second-order correction r + v h + v' h^2 / 2 = 0 whose left-over
+// v' (h1 h2 + h2^2 / 2) + v'' h^3 / 6 (h1 = -r / v, h2 the second-order part, h = h1 + h2) is far below
+// the tolerance. False: the search below decides.
+bool settle_short_step(const SpanForm& form, double t0, double ds, double x, double d, double lo,
                        double hi, double* out) {
     const double from = std::fmin(t0, x), to = std::fmax(t0, x);
     double part = 0.0;
-    if (!one_piece(form, from, to, from == t0 ? speed0 : form_speed(form, from),
-                   to == t0 ? speed0 : form_speed(form, to), 0.5 * d, &part)) {
+    if (!one_piece(form, from, to, 0.5 * d, &part)) {
         return false;
     }
     const double r = (x >= t0 ? part : -part) - ds;
@@ -1096,8 +1139,9 @@ bool settle_short_step(const SpanForm& form, double t0, double speed0, double ds
     if (!span_form_jet(form, x, &v, &v1, &v2) || !(v > 0.0)) {
         return false;
     }
-    const double h1 = -r / v;
-    const double h2 = -0.5 * v1 * h1 * h1 / v;
+    const double iv = 1.0 / v;
+    const double h1 = -r * iv;
+    const double h2 = -0.5 * v1 * h1 * h1 * iv;
     const double h = h1 + h2;
     const double left = std::fabs(v1) * (std::fabs(h1 * h2) + 0.5 * h2 * h2) + std::fabs(v2) * std::fabs(h * h * h) / 6.0;
     const double next = x + h;
@@ -1121,15 +1165,17 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
         sp->node = node;
         return form != nullptr ? form_speed(*form, x) : speed_at(x, context);
     };
-    const double speed0 = speed(t0);
+    double v = 0.0, v1 = 0.0, v2 = 0.0;
+    const bool jet = form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2);
+    const double speed0 = jet ? v : speed(t0);  // the jet's speed is form_speed's, operation for operation
     const auto g = [&](double x) {
         sp->node = node;
         const double from = std::fmin(t0, x), to = std::fmax(t0, x);
-        const double f_from = from == t0 ? speed0 : speed(from), f_to = to == t0 ? speed0 : speed(to);
         double part = 0.0;
-        if (!(form != nullptr && smooth && one_piece(*form, from, to, f_from, f_to, 0.5 * d, &part))) {
+        if (!(form != nullptr && smooth && one_piece(*form, from, to, 0.5 * d, &part))) {
             int p = 0;
-            part = length_inside(sp, from, to, f_from, f_to, 0.5 * d, &p, speed_at, context);
+            part = length_inside(sp, from, to, from == t0 ? speed0 : speed(from), to == t0 ? speed0 : speed(to),
+                                 0.5 * d, &p, speed_at, context);
             *problem |= p;
         }
         return (x >= t0 ? part : -part) - ds;
@@ -1148,11 +1194,10 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
         return SpanSearch::found;
     }
     double x = end;
-    double v = 0.0, v1 = 0.0, v2 = 0.0;
-    if (form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2)) {
+    if (jet) {
         // Third order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3, d3t/ds3 = (3 v'^2 - v v'') / v^5.
-        const double step = ds / v;
-        x = t0 + step - 0.5 * v1 * step * step / v + (3.0 * v1 * v1 - v * v2) * step * step * step / (6.0 * v * v);
+        const double iv = 1.0 / v, step = ds * iv;
+        x = t0 + step - 0.5 * v1 * step * step * iv + (3.0 * v1 * v1 - v * v2) * step * step * step * iv * iv / 6.0;
     } else if (speed0 > 0.0) {
         // Second order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3.
         const double step = ds / speed0;
@@ -1163,7 +1208,7 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
             return SpanSearch::beyond;
         }
         x = 0.5 * (lo + hi);
-    } else if (form != nullptr && smooth && settle_short_step(*form, t0, speed0, ds, x, d, lo, hi, x_out)) {
+    } else if (form != nullptr && smooth && settle_short_step(*form, t0, ds, x, d, lo, hi, x_out)) {
         return SpanSearch::found;
     }
     for (int step = 0; step < kMaxLengthSteps; ++step) {

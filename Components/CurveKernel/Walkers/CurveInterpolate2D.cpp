@@ -11,9 +11,10 @@ namespace {
 
 // Kernel outputs of a planar curve: up to three coordinates.
 constexpr int kPointDoubles = 3;
-// Points carried on from the last one before a lookup from the curve's start; each adds at most the
-// kernel's length tolerance (1e-6) to the error, so the drift stays below 1e-4 of a pixel.
-constexpr int kMaxCarried = 64;
+// Points carried on from the last one before a lookup from the curve's start. Each adds at most the
+// kernel's length tolerance (1e-6) to the error, so the drift stays within 3e-4 of a pixel (in practice
+// a carried step is exact to about 1e-12).
+constexpr int kMaxCarried = 256;
 // Lengths this close to an end are looked up, where the kernel returns the end knot itself.
 constexpr double kEndMargin = 1e-6;
 
