@@ -58,7 +58,18 @@ void omPersistentAction::addEvent(omActionEvent* event) {
         m_stopwatch.reset();
         m_stopwatch.start();
     }
-    event->setTime(m_stopwatch.elapsed());
+    addEvent(event, m_stopwatch.elapsed());
+}
+
+void omPersistentAction::addEvent(omActionEvent* event, double seconds) {
+    if (event == nullptr)
+        return;
+    if (m_events.empty()) {
+        m_stopwatch.reset();
+        m_stopwatch.start();
+        seconds = m_stopwatch.elapsed();
+    }
+    event->setTime(seconds);
     m_events.append(event);
     applyEvent(*event);
     omActionRecorder::instance().setCurrentAction(this);

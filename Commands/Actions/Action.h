@@ -118,6 +118,9 @@ public:
     // The one way in which input events are added: times the event, keeps it, applies it and makes
     // this action the recorder's current one.
     void addEvent(omActionEvent* event);
+    // The same with eventClock() read already by the caller (ignored for an action's first event, which
+    // starts the clock), so that a pen sample reads the clock once.
+    void addEvent(omActionEvent* event, double seconds);
 
     // Seconds since the first event (or the first after a split).
     double eventClock() const { return m_stopwatch.elapsed(); }

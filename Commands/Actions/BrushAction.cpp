@@ -502,17 +502,20 @@ void TpBrushAction::addStrokeMove(float x, float y, float pressure, float rotati
     toDocument(x, y);
     const std::int64_t fx = toFixed(x, 256.0);
     const std::int64_t fy = toFixed(y, 256.0);
-    const std::int64_t dt = std::int64_t(toMilliseconds(eventClock())) - std::int64_t(m_last.timeMs);
+    const double now = eventClock();
+    const std::int64_t dt = std::int64_t(toMilliseconds(now)) - std::int64_t(m_last.timeMs);
     const std::int64_t dx = fx - m_last.x;
     const std::int64_t dy = fy - m_last.y;
     const double p = std::trunc(double(pressure) * 65535.0);
     if (dx >= INT16_MIN && dx <= INT16_MAX && dy >= INT16_MIN && dy <= INT16_MAX && p >= 0.0 && p <= 65535.0 &&
         dt >= 0 && dt <= UINT16_MAX) {
         addEvent(new TpStrokeDeltaEvent(std::int16_t(dx), std::int16_t(dy), std::uint16_t(p), rotation, altitude,
-                                        azimuth, std::uint16_t(dt)));
+                                        azimuth, std::uint16_t(dt)),
+                 now);
     } else {
         addEvent(new TpStrokePointEvent(std::int32_t(fx), std::int32_t(fy), toPressure(pressure), rotation,
-                                        altitude, azimuth));
+                                        altitude, azimuth),
+                 now);
     }
 }
 

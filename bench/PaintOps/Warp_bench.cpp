@@ -2,7 +2,9 @@
 // the polygon shader with the bilinear filter on the worker bands (the painting pool lent to the image
 // library, as the program does), against OpenCV's warpPerspective
 // (INTER_LINEAR) with the same thread count, when it is installed, both writing into an output made before
-// the timed loop. Also the mesh generation alone.
+// the timed loop. Also the mesh generation alone, and small warps of 10 to 10^6 output pixels on the lent
+// pool against the same warp on one thread (a runner of one thread, the calling one), where the pool
+// must cost at most 1.1 x.
 
 #include <benchmark/benchmark.h>
 
@@ -85,6 +87,63 @@ void BM_Render(benchmark::State& state) {
     pixelRate(state);
     imageTaskRunner = nullptr;
 }
+
+// The one-thread form: the warp's bands are planned for one thread and drawn on the caller.
+class CallerOnlyRunner final : public ilTaskRunner {
+public:
+    int32_t threads() const override { return 1; }
+    void run(int32_t count, void (*body)(void*), void* context) override {
+        for (int32_t k = 0; k < count; ++k)
+            body(context);
+    }
+};
+
+// A square of side pixels warped onto a slightly skewed quadrilateral of about the same area.
+void BM_SmallWarp(benchmark::State& state, bool pooled) {
+    const int32_t side = int32_t(state.range(0));
+    CallerOnlyRunner callerOnly;
+    if (pooled)
+        npc::lendWorkersToImageLibrary();
+    else
+        imageTaskRunner = &callerOnly;
+    const float s = float(side);
+    const float lb[2] = {0.3f, 0.2f}, rb[2] = {s + 0.4f, 0.1f + 0.05f * s}, lt[2] = {0.05f * s, s + 0.3f},
+                rt[2] = {s + 0.2f, s + 0.1f};
+    WarpEngine engine;
+    engine.setCorners(lt, lb, rb, rt);
+    engine.setSourceBounds({0, 0, 0, side, side, 1});
+    engine.buildMesh(0, 0);
+    const ilTile target = engine.meshBounds();
+    std::vector<uint32_t> px(size_t(side) * size_t(side), 0xFF336699u);
+    om::RefPtr<ilOMTiledImage> source(new ilOMTiledImage(ilXYZCstruct<int32_t>{side, side, 1, 4}, px.data()));
+    om::RefPtr<ilOMTiledImage> destination(new ilOMTiledImage(target, ilPixel()));
+    auto draw = [&] {
+        destination->retain();
+        source->retain();
+        ilImage* src = source.get();
+        ilImage* dst = destination.get();
+        PolygonShader shader;
+        shader.setImages(src, {0, 0, 0, side, side, 1}, dst, target);
+        shader.prepare(0, 0, true, createResampleFilter(ResampleFilter::kBilinear, ResampleFilter::kEdgeZero));
+        engine.drawCoordTriangles(shader);
+        shader.finish();
+    };
+    draw();
+    for (auto _ : state)
+        draw();
+    state.counters["pixels"] = double(side) * side;
+    imageTaskRunner = nullptr;
+}
+
+// Sides of about 10, 100, ... 10^6 pixels.
+void smallWarpArgs(benchmark::internal::Benchmark* b) {
+    for (int side : {3, 10, 32, 100, 316, 1000})
+        b->Arg(side);
+    b->ArgName("side")->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(BM_SmallWarp, pooled, true)->Name("SmallWarp/ours")->Apply(smallWarpArgs);
+BENCHMARK_CAPTURE(BM_SmallWarp, one_thread, false)->Name("SmallWarp/reference")->Apply(smallWarpArgs);
 
 #ifdef QS_HAVE_OPENCV
 void BM_OpenCV(benchmark::State& state) {

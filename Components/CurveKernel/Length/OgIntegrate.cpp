@@ -230,6 +230,10 @@ int og_integrate_ends(og_integrand f, void* user, double a, double b, double fa,
     return unsettled ? 1 : 0;
 }
 
+void og_note_integration() {
+    ++s_integration_calls;
+}
+
 int64_t og_integration_count() {
     return s_integration_calls;
 }

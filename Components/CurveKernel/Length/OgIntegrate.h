@@ -19,6 +19,8 @@ int og_integrate_ends(og_integrand f, void* user, double a, double b, double fa,
                       double* result);
 // Calls of og_integrate since start-up: how often lengths were integrated rather than read from a table.
 int64_t og_integration_count();
+// Counts one integration done outside og_integrate (a single rule on a short piece of an inlined integrand).
+void og_note_integration();
 
 // n <= 5 dimensions, m <= 15 components, max_levels >= 2 (at most 24); per component an absolute and
 // a relative tolerance (relative ones below 10 eps are raised). 0 converged, 1 not (stalled or out of

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CurveKernel/Objects/OgAttachment.h"
 #include "CurveKernel/Objects/OgConstants.h"
 #include "CurveKernel/Curve/OgCurve.h"
@@ -10,6 +14,7 @@
 #include "CurveKernel/Objects/OgHooks.h"
 #include "CurveKernel/Length/OgIntegrate.h"
 #include "CurveKernel/Objects/OgPool.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
 #include "CurveKernel/Projection/OgRoots.h"
 #include "CurveKernel/Spline/OgSpan.h"
 #include "CurveKernel/Spline/OgSpline.h"
@@ -317,16 +322,142 @@ struct SpanForm {
     double power[kMaxDipDegree][kMaxDipDim];  // power[k] multiplies u^k
 };
 
-// False where the fast form does not hold the curve: rational, procedural or power-form spans.
-bool span_form(og_spline* s, og_snode* node, SpanForm* out) {
+// The span a carried walk used last, with what its form was made from: a walk takes several steps in
+// one span, and the Bezier points cost more than a step. Matched by value, so a spline edited in place
+// (or one made at a freed one's address) never reads a stale form.
+struct SpanFormCache {
+    int m = 0, dim = 0, ctype = -1;
+    double knots[2 * kMaxDipDegree];
+    double control[(kMaxDipDegree + 1) * kMaxDipDim];
+    SpanForm form;
+    bool valid = false;
+    bool smooth = false;  // no speed dip inside the span
+};
+
+thread_local SpanFormCache t_span_form;
+
+// The knots and control points a span's form is made from; false when one is missing.
+bool span_inputs(const og_spline* s, const og_snode* node, double* knots, double* control) {
+    const int m = s->m, d = s->dim;
+    const og_snode* q = node;
+    for (int a = m - 1; a >= 0; --a, q = q->prev) {
+        if (q == nullptr || q->t == nullptr) {
+            return false;
+        }
+        knots[a] = *q->t;
+    }
+    q = node->next;
+    for (int a = m; a < 2 * m; ++a, q = q->next) {
+        if (q == nullptr || q->t == nullptr) {
+            return false;
+        }
+        knots[a] = *q->t;
+    }
+    q = node;
+    for (int k = 0; k <= m; ++k, q = q->next) {
+        if (q == nullptr || q->Pw == nullptr) {
+            return false;
+        }
+        for (int c = 0; c < d; ++c) {
+            control[k * d + c] = q->Pw[c];
+        }
+    }
+    return true;
+}
+
+// og_spline_span_bezier for a polynomial cubic from its gathered knots and control points, operation for
+// operation, with each blend factor worked out once for both span ends.
+void cubic_span_bezier(const double* knots, const double* control, int d, double* out) {
+    constexpr int m = 3;
+    const double ends[2] = {knots[m - 1], knots[m]};
+    double alpha[2][m + 1][m + 1];
+    for (int e = 0; e < 2; ++e) {
+        for (int r = 1; r <= m; ++r) {
+            for (int k = m; k >= r; --k) {
+                const double left = knots[k - 1], right = knots[k + m - r];
+                alpha[e][r][k] = right != left ? (ends[e] - left) / (right - left) : 0.0;
+            }
+        }
+    }
+    for (int b = 0; b <= m; ++b) {
+        double p[(m + 1) * kMaxDipDim];
+        for (int i = 0; i < (m + 1) * d; ++i) {
+            p[i] = control[i];
+        }
+        for (int r = 1; r <= m; ++r) {
+            const int e = r <= m - b ? 0 : 1;
+            for (int k = m; k >= r; --k) {
+                const double a = alpha[e][r][k];
+                for (int c = 0; c < d; ++c) {
+                    p[k * d + c] = (1.0 - a) * p[(k - 1) * d + c] + a * p[k * d + c];
+                }
+            }
+        }
+        for (int c = 0; c < d; ++c) {
+            out[b * d + c] = p[m * d + c];
+        }
+    }
+}
+
+// Whether the span at node is made from these knots and control points, as span_inputs gathers them.
+bool same_inputs(const og_snode* node, int m, int d, const double* knots, const double* control) {
+    const og_snode* q = node;
+    for (int a = m - 1; a >= 0; --a, q = q->prev) {
+        if (q == nullptr || q->t == nullptr || !(*q->t == knots[a])) {
+            return false;
+        }
+    }
+    q = node->next;
+    for (int a = m; a < 2 * m; ++a, q = q->next) {
+        if (q == nullptr || q->t == nullptr || !(*q->t == knots[a])) {
+            return false;
+        }
+    }
+    q = node;
+    for (int k = 0; k <= m; ++k, q = q->next) {
+        if (q == nullptr || q->Pw == nullptr) {
+            return false;
+        }
+        for (int c = 0; c < d; ++c) {
+            if (!(q->Pw[c] == control[k * d + c])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The fast form of the span at node, null where it does not hold the curve: rational, procedural or
+// power-form spans. smooth: the speed has no dip inside the span. Valid until the next call.
+const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
     const int m = s->m, d = s->dim;
     if (s->rat != 0 || m < 1 || m > kMaxDipDegree || d < 1 || d > kMaxDipDim || s->ctype == OG_POWER ||
-        s->ctype == OG_POWER01 || og_has_procedural(s) != 0 || og_spline_span_bezier(s, node, out->bezier) != 0) {
-        return false;
+        s->ctype == OG_POWER01 || og_has_procedural(s) != 0 || node == nullptr || node->next == nullptr ||
+        node->t == nullptr || node->next->t == nullptr) {
+        return nullptr;
+    }
+    SpanFormCache& cache = t_span_form;
+    if (cache.valid && cache.m == m && cache.dim == d && cache.ctype == s->ctype &&
+        same_inputs(node, m, d, cache.knots, cache.control)) {
+        *smooth = cache.smooth;
+        return &cache.form;
+    }
+    double knots[2 * kMaxDipDegree];
+    double control[(kMaxDipDegree + 1) * kMaxDipDim];
+    if (!span_inputs(s, node, knots, control)) {
+        return nullptr;
+    }
+    const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
+    cache.valid = false;
+    SpanForm* out = &cache.form;
+    if (m == 3) {
+        cubic_span_bezier(knots, control, d, out->bezier);
+    } else if (og_spline_span_bezier(s, node, out->bezier) != 0) {
+        return nullptr;
     }
     const double e = *node->t, f = *node->next->t;
     if (!(f > e)) {
-        return false;
+        return nullptr;
     }
     out->m = m;
     out->dim = d;
@@ -345,21 +476,82 @@ bool span_form(og_spline* s, og_snode* node, SpanForm* out) {
             out->power[k][c] = og_binomial(n, k) * sum;
         }
     }
-    return true;
+    og_snode* const current = s->node;
+    s->node = node;
+    double cuts[2 * kMaxDipDegree];
+    cache.smooth = speed_dips(s, e, f, cuts) == 0;
+    s->node = current;
+    cache.m = m;
+    cache.dim = d;
+    cache.ctype = s->ctype;
+    std::copy(knots, knots + knot_count, cache.knots);
+    std::copy(control, control + control_count, cache.control);
+    cache.valid = true;
+    *smooth = cache.smooth;
+    return out;
 }
 
-double span_form_speed(double t, void* context) {
-    const auto* form = static_cast<const SpanForm*>(context);
-    const double u = (t - form->e) * form->inverse;
+inline double form_speed(const SpanForm& form, double t) {
+    const double u = (t - form.e) * form.inverse;
+    if (form.m == 3 && form.dim == 2) {
+        // The planar cubic of most guides, unrolled: the same operations as the loops below.
+        const double x = (form.power[2][0] * u + form.power[1][0]) * u + form.power[0][0];
+        const double y = (form.power[2][1] * u + form.power[1][1]) * u + form.power[0][1];
+        return form.scale * std::sqrt(x * x + y * y);
+    }
     double square = 0.0;
-    for (int c = 0; c < form->dim; ++c) {
-        double v = form->power[form->m - 1][c];
-        for (int k = form->m - 2; k >= 0; --k) {
-            v = v * u + form->power[k][c];
+    for (int c = 0; c < form.dim; ++c) {
+        double v = form.power[form.m - 1][c];
+        for (int k = form.m - 2; k >= 0; --k) {
+            v = v * u + form.power[k][c];
         }
         square += v * v;
     }
-    return form->scale * std::sqrt(square);
+    return form.scale * std::sqrt(square);
+}
+
+double span_form_speed(double t, void* context) {
+    return form_speed(*static_cast<const SpanForm*>(context), t);
+}
+
+// The speed and its first two derivatives in t: v = scale |H|, v' = scale inverse (H . H') / |H|,
+// v'' = scale inverse^2 ((H' . H' + H . H'') / |H| - (H . H')^2 / |H|^3). False where the span stands still.
+bool span_form_jet(const SpanForm& form, double t, double* v, double* v1, double* v2) {
+    const double u = (t - form.e) * form.inverse;
+    double hh = 0.0, hd = 0.0, dd = 0.0, hs = 0.0;
+    if (form.m == 3 && form.dim == 2) {
+        // The planar cubic: H = p2 u^2 + p1 u + p0, H' = 2 p2 u + p1, H'' = 2 p2.
+        const double* p0 = form.power[0];
+        const double* p1 = form.power[1];
+        const double* p2 = form.power[2];
+        const double hx = (p2[0] * u + p1[0]) * u + p0[0], hy = (p2[1] * u + p1[1]) * u + p0[1];
+        const double dx = 2.0 * p2[0] * u + p1[0], dy = 2.0 * p2[1] * u + p1[1];
+        hh = hx * hx + hy * hy;
+        hd = hx * dx + hy * dy;
+        dd = dx * dx + dy * dy;
+        hs = 2.0 * (hx * p2[0] + hy * p2[1]);
+    } else {
+        for (int c = 0; c < form.dim; ++c) {
+            double h = form.power[form.m - 1][c], dh = 0.0, sh = 0.0;
+            for (int k = form.m - 2; k >= 0; --k) {
+                sh = sh * u + 2.0 * dh;
+                dh = dh * u + h;
+                h = h * u + form.power[k][c];
+            }
+            hh += h * h;
+            hd += h * dh;
+            dd += dh * dh;
+            hs += h * sh;
+        }
+    }
+    if (!(hh > 0.0)) {
+        return false;
+    }
+    const double norm = std::sqrt(hh), in = 1.0 / norm, si = form.scale * form.inverse;
+    *v = form.scale * norm;
+    *v1 = si * hd * in;
+    *v2 = si * form.inverse * ((dd + hs) * in - hd * hd * in * in * in);
+    return true;
 }
 
 // d|C'|/dt = C' . C'' / |C'|, 0 where the span stands still.
@@ -379,12 +571,26 @@ double span_form_slope(const SpanForm& form, double t) {
     return square > 0.0 ? form.scale * form.inverse * dot / std::sqrt(square) : 0.0;
 }
 
+// C'(t) = scale H(u).
+void span_form_tangent(const SpanForm& form, double t, double* tangent) {
+    const double u = (t - form.e) * form.inverse;
+    for (int c = 0; c < form.dim; ++c) {
+        double v = form.power[form.m - 1][c];
+        for (int k = form.m - 2; k >= 0; --k) {
+            v = v * u + form.power[k][c];
+        }
+        tangent[c] = form.scale * v;
+    }
+}
+
 // De Casteljau on the Bezier points.
 void span_form_point(const SpanForm& form, double t, double* point) {
     const double u = (t - form.e) * form.inverse;
     const int d = form.dim;
     double work[(kMaxDipDegree + 1) * kMaxDipDim];
-    std::copy(form.bezier, form.bezier + (form.m + 1) * d, work);
+    for (int k = 0; k < (form.m + 1) * d; ++k) {
+        work[k] = form.bezier[k];
+    }
     for (int level = form.m; level > 0; --level) {
         for (int i = 0; i < level; ++i) {
             for (int c = 0; c < d; ++c) {
@@ -392,7 +598,9 @@ void span_form_point(const SpanForm& form, double t, double* point) {
             }
         }
     }
-    std::copy(work, work + d, point);
+    for (int c = 0; c < d; ++c) {
+        point[c] = work[c];
+    }
 }
 
 }  // namespace
@@ -858,10 +1066,96 @@ constexpr double kConfirmShare = 0.01;
 // How the search for a length from t0 inside one span ended.
 enum class SpanSearch { found, failed, beyond };
 
+// The 7-point Kronrod rule and the 3-point Gauss rule it extends, on [-1, 1] from the middle out: exact
+// for polynomials of degree 11 and 5. Their difference bounds the Kronrod value's error by far on the
+// short, smooth pieces of a walk.
+constexpr double kK7Nodes[4] = {0.0, 0.4342437493468025580021, 0.7745966692414833770359, 0.9604912687080202834235};
+constexpr double kK7Weights[4] = {0.4509165386584741423451, 0.4013974147759622229051, 0.2684880898683334407286,
+                                  0.1046562260264672651938};
+constexpr double kG3Weights[2] = {0.8888888888888888888889, 0.5555555555555555555556};  // at nodes 0 and 2
+
+// The length of [from, to] in a span without speed dips, by the 7-point Kronrod rule of the inlined
+// speed; false when its difference from the Gauss rule is not below tol.
+bool one_piece(const SpanForm& form, double from, double to, double tol, double* length) {
+    const double centre = 0.5 * (from + to), half = 0.5 * (to - from);
+    double left[4], right[4];
+#if defined(__SSE2__)
+    if (form.m == 3 && form.dim == 2) {
+        // Both nodes of a pair at once, lane by lane the operations of form_speed.
+        const __m128d e = _mm_set1_pd(form.e), inverse = _mm_set1_pd(form.inverse), scale = _mm_set1_pd(form.scale);
+        const __m128d x2 = _mm_set1_pd(form.power[2][0]), x1 = _mm_set1_pd(form.power[1][0]);
+        const __m128d x0 = _mm_set1_pd(form.power[0][0]), y2 = _mm_set1_pd(form.power[2][1]);
+        const __m128d y1 = _mm_set1_pd(form.power[1][1]), y0 = _mm_set1_pd(form.power[0][1]);
+        for (int i = 1; i < 4; ++i) {
+            const double dx = half * kK7Nodes[i];
+            // Lane 0 the left node, lane 1 the right.
+            const __m128d u = _mm_mul_pd(_mm_sub_pd(_mm_set_pd(centre + dx, centre - dx), e), inverse);
+            const __m128d x = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(x2, u), x1), u), x0);
+            const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(y2, u), y1), u), y0);
+            const __m128d v = _mm_mul_pd(scale, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y))));
+            _mm_storel_pd(&left[i], v);
+            _mm_storeh_pd(&right[i], v);
+        }
+    } else
+#endif
+    {
+        for (int i = 1; i < 4; ++i) {
+            const double dx = half * kK7Nodes[i];
+            left[i] = form_speed(form, centre - dx);
+            right[i] = form_speed(form, centre + dx);
+        }
+    }
+    const double f0 = form_speed(form, centre);
+    double kronrod = kK7Weights[0] * f0;
+    for (int i = 1; i < 4; ++i) {
+        kronrod += kK7Weights[i] * (left[i] + right[i]);
+    }
+    const double gauss = kG3Weights[0] * f0 + kG3Weights[1] * (left[2] + right[2]);
+    og_note_integration();
+    if (!(std::fabs(half) * std::fabs(kronrod - gauss) < std::fmax(tol, OG_EPS))) {
+        return false;
+    }
+    *length = half * kronrod;
+    return true;
+}
+
+// The usual short step of a walk, where the speed has no dip: one 7-point Kronrod piece on [t0, x] from
+// the guess x, then a second-order correction r + v h + v' h^2 / 2 = 0 whose left-over
+// v' (h1 h2 + h2^2 / 2) + v'' h^3 / 6 (h1 = -r / v, h2 the second-order part, h = h1 + h2) is far below
+// the tolerance. False: the search below decides.
+bool settle_short_step(const SpanForm& form, double t0, double ds, double x, double d, double lo,
+                       double hi, double* out) {
+    const double from = std::fmin(t0, x), to = std::fmax(t0, x);
+    double part = 0.0;
+    if (!one_piece(form, from, to, 0.5 * d, &part)) {
+        return false;
+    }
+    const double r = (x >= t0 ? part : -part) - ds;
+    if (std::fabs(r) < 0.5 * d) {
+        *out = x;
+        return true;
+    }
+    double v = 0.0, v1 = 0.0, v2 = 0.0;
+    if (!span_form_jet(form, x, &v, &v1, &v2) || !(v > 0.0)) {
+        return false;
+    }
+    const double iv = 1.0 / v;
+    const double h1 = -r * iv;
+    const double h2 = -0.5 * v1 * h1 * h1 * iv;
+    const double h = h1 + h2;
+    const double left = std::fabs(v1) * (std::fabs(h1 * h2) + 0.5 * h2 * h2) + std::fabs(v2) * std::fabs(h * h * h) / 6.0;
+    const double next = x + h;
+    if (!(left < kConfirmShare * 0.5 * d) || !(next > lo && next < hi)) {
+        return false;
+    }
+    *out = next;
+    return true;
+}
+
 // The parameter x at arc length ds (either sign) from t0 in the span at node: found, failed, or beyond
 // its end with remaining the length still to go past that end (of the sign of ds).
 SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, double d, const SpanForm* form,
-                       double* x_out, double* remaining, int* problem) {
+                       bool smooth, double* x_out, double* remaining, int* problem) {
     // g(x) = length from t0 to x (negative before t0) - ds rises with x; its root lies in [lo, hi].
     double lo = ds >= 0.0 ? t0 : *node->t;
     double hi = ds >= 0.0 ? *node->next->t : t0;
@@ -869,16 +1163,21 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
     void* context = form != nullptr ? const_cast<SpanForm*>(form) : static_cast<void*>(sp);
     const auto speed = [&](double x) {
         sp->node = node;
-        return speed_at(x, context);
+        return form != nullptr ? form_speed(*form, x) : speed_at(x, context);
     };
-    const double speed0 = speed(t0);
+    double v = 0.0, v1 = 0.0, v2 = 0.0;
+    const bool jet = form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2);
+    const double speed0 = jet ? v : speed(t0);  // the jet's speed is form_speed's, operation for operation
     const auto g = [&](double x) {
         sp->node = node;
         const double from = std::fmin(t0, x), to = std::fmax(t0, x);
-        int p = 0;
-        const double part = length_inside(sp, from, to, from == t0 ? speed0 : speed(from),
-                                          to == t0 ? speed0 : speed(to), 0.5 * d, &p, speed_at, context);
-        *problem |= p;
+        double part = 0.0;
+        if (!(form != nullptr && smooth && one_piece(*form, from, to, 0.5 * d, &part))) {
+            int p = 0;
+            part = length_inside(sp, from, to, from == t0 ? speed0 : speed(from), to == t0 ? speed0 : speed(to),
+                                 0.5 * d, &p, speed_at, context);
+            *problem |= p;
+        }
         return (x >= t0 ? part : -part) - ds;
     };
     const double end = ds >= 0.0 ? hi : lo;
@@ -895,7 +1194,11 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
         return SpanSearch::found;
     }
     double x = end;
-    if (speed0 > 0.0) {
+    if (jet) {
+        // Third order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3, d3t/ds3 = (3 v'^2 - v v'') / v^5.
+        const double iv = 1.0 / v, step = ds * iv;
+        x = t0 + step - 0.5 * v1 * step * step * iv + (3.0 * v1 * v1 - v * v2) * step * step * step * iv * iv / 6.0;
+    } else if (speed0 > 0.0) {
         // Second order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3.
         const double step = ds / speed0;
         x = t0 + step - (form != nullptr ? 0.5 * span_form_slope(*form, t0) * step * step / speed0 : 0.0);
@@ -905,6 +1208,8 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
             return SpanSearch::beyond;
         }
         x = 0.5 * (lo + hi);
+    } else if (form != nullptr && smooth && settle_short_step(*form, t0, ds, x, d, lo, hi, x_out)) {
+        return SpanSearch::found;
     }
     for (int step = 0; step < kMaxLengthSteps; ++step) {
         const double r = g(x);
@@ -965,7 +1270,8 @@ constexpr int kMaxSpansCrossed = 4;
 
 }  // namespace
 
-int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag) {
+int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag,
+                         double* tangent) {
     set_flag(flag, 0);
     if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !std::isfinite(ds)) {
         return 0;
@@ -994,14 +1300,14 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
     og_snode* node = sp->node;
     const double d = floor_tol(tol);
     int problem = 0;
-    SpanForm form;
-    bool fast = false;
+    const SpanForm* form = nullptr;
     double x = t0;
     SpanSearch result = SpanSearch::failed;
     for (int crossed = 0; crossed <= kMaxSpansCrossed; ++crossed) {
-        fast = span_form(sp, node, &form);
+        bool smooth = false;
+        form = span_form(sp, node, &smooth);
         double remaining = 0.0;
-        result = search_span(sp, node, t0, ds, d, fast ? &form : nullptr, &x, &remaining, &problem);
+        result = search_span(sp, node, t0, ds, d, form, smooth, &x, &remaining, &problem);
         if (result != SpanSearch::beyond) {
             break;
         }
@@ -1024,9 +1330,16 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
     }
     set_flag(flag, problem);
     if (point != nullptr) {
-        if (fast) {
-            span_form_point(form, x, point);
+        if (form != nullptr) {
+            span_form_point(*form, x, point);
         } else if (og_spline_point(x, sp, point) != 0) {
+            return 0;
+        }
+    }
+    if (tangent != nullptr) {
+        if (form != nullptr) {
+            span_form_tangent(*form, x, tangent);
+        } else if (og_curve_eval_tangent(curve, x, tangent) != 0) {
             return 0;
         }
     }

@@ -57,7 +57,9 @@ int og_curve_point_at_length_from(og_curve* curve, double t0, double s, double t
 // At arc length ds (either sign) from the parameter t0 of the spline the curve's last query left
 // current (curve->bs), integrating only the piece between them: 1, or 0 when the target leaves t0's
 // span (or nothing could be evaluated), where the caller asks by the length from the start instead.
-int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag);
+// tangent (dim doubles, may be null): the derivative there, as og_curve_eval_tangent gives it.
+int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag,
+                         double* tangent = nullptr);
 // At the fraction f of the whole length.
 int og_spline_point_at_fraction(og_spline* spline, double f, double tol, double* point, double* t, int* flag);
 int og_curve_point_at_fraction(og_curve* curve, double f, double tol, double* point, double* t, int* flag);

@@ -54,9 +54,9 @@ struct og_program_calls {
     double (*spline_length)(og_spline* spline, double tol, int* count);
     int (*spline_point_at_length)(og_spline* spline, double s, double tol, double* point, double* t,
                                   int* flag);
-    // Null in a table that lacks it: callers then ask by the length from the start.
+    // Null in a table that lacks it: callers then ask by the length from the start. tangent may be null.
     int (*curve_point_after)(og_curve* curve, double t0, double ds, double tol, double* point, double* t,
-                             int* flag);
+                             int* flag, double* tangent);
 };
 // The table of the kernel's own entries.
 const og_program_calls& og_program_calls_builtin();

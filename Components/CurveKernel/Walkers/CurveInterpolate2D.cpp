@@ -11,9 +11,10 @@ namespace {
 
 // Kernel outputs of a planar curve: up to three coordinates.
 constexpr int kPointDoubles = 3;
-// Points carried on from the last one before a lookup from the curve's start; each adds at most the
-// kernel's length tolerance (1e-6) to the error.
-constexpr int kMaxCarried = 32;
+// Points carried on from the last one before a lookup from the curve's start. Each adds at most the
+// kernel's length tolerance (1e-6) to the error, so the drift stays within 3e-4 of a pixel (in practice
+// a carried step is exact to about 1e-12).
+constexpr int kMaxCarried = 256;
 // Lengths this close to an end are looked up, where the kernel returns the end knot itself.
 constexpr double kEndMargin = 1e-6;
 
@@ -46,6 +47,7 @@ void CurveInterpolate2D::reset() {
     a_ = b_ = s_ = 0.0;
     started_ = false;
     carried_ = -1;
+    tangentKnown_ = false;
     if (curve_ && !planar(curve_->get())) {
         curve_.reset();
     }
@@ -104,11 +106,13 @@ void CurveInterpolate2D::emit(float point[2]) {
     // stay exact, and a full lookup now and then keeps the carried errors from adding up.
     const bool inside = at > kEndMargin && at < length_ - kEndMargin;
     if (inside && carried_ >= 0 && carried_ < kMaxCarried && k.curve_point_after != nullptr &&
-        k.curve_point_after(curve_->get(), t_, at - at_, 0.0, P, &t_, &flag) != 0) {
+        k.curve_point_after(curve_->get(), t_, at - at_, 0.0, P, &t_, &flag, tangent_) != 0) {
         ++carried_;
+        tangentKnown_ = true;
     } else {
         k.curve_point_at_length(curve_->get(), at, 0.0, P, &t_, &flag);
         carried_ = inside ? 0 : -1;
+        tangentKnown_ = false;
     }
     at_ = at;
     point[0] = static_cast<float>(P[0]);
@@ -168,7 +172,12 @@ bool CurveInterpolate2D::direction(float* dx, float* dy) {
         return false;
     }
     double D[kPointDoubles] = {0.0, 0.0, 0.0};
-    kernel().curve_eval_tangent(curve_->get(), t_, D);
+    if (tangentKnown_) {
+        D[0] = tangent_[0];
+        D[1] = tangent_[1];
+    } else {
+        kernel().curve_eval_tangent(curve_->get(), t_, D);
+    }
     float x = static_cast<float>(D[0]);
     float y = static_cast<float>(D[1]);
     if (a_ > b_) {

@@ -47,6 +47,8 @@ private:
     double t_ = 0.0;       // curve parameter of the current position
     double at_ = 0.0;      // its arc length on the curve
     int32_t carried_ = -1;  // points carried on from the last lookup; -1 when t_ cannot be carried on
+    double tangent_[3] = {0.0, 0.0, 0.0};  // the derivative at t_, from the carried step
+    bool tangentKnown_ = false;
     double length_ = 0.0;  // L
     om::RefPtr<OgCurveRef> curve_;
     bool started_ = false;

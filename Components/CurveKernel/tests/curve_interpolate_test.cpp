@@ -241,3 +241,58 @@ TEST_F(CurveWalker, KernelCallsGoThroughThePlatformHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A step carried on from t0 must land where the length from the curve's start says it does, whichever
+// span form (a smooth cubic, one with a cusp, a straight quadratic) and however the walk alternates
+// between curves: on random curves, starts and steps of either sign, the length between t0 and the
+// answer is ds within the kernel's tolerance, the point is the curve's point there and the tangent the
+// curve's derivative.
+TEST_F(CurveWalker, StepsFromAParameterMatchTheLengthFromTheStart) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> jitter(-6.0, 6.0), unit(0.0, 1.0), step(-25.0, 25.0);
+    std::vector<om::RefPtr<OgCurveRef>> curves;
+    for (int c = 0; c < 6; ++c) {
+        std::vector<double> xy;
+        for (int i = 0; i < 14; ++i) {
+            xy.push_back(9.0 * i + jitter(random));
+            xy.push_back(40.0 * std::sin(0.4 * i + c) + jitter(random));
+        }
+        if (c == 1) {  // a cusp: the control polygon doubles back
+            xy[10] = xy[6];
+            xy[11] = xy[7];
+        }
+        curves.push_back(curve_through(c == 2 ? 2 : 3, xy));
+    }
+    int checked = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        og_curve* curve = curves[size_t(trial) % curves.size()]->get();
+        og_spline* s = curve->bs0;
+        const double t_lo = *s->node0->t, t_hi = *s->noden->t;
+        const double t0 = t_lo + (t_hi - t_lo) * unit(random);
+        const double ds = step(random);
+        int flag = 0;
+        const double s0 = og_curve_length_to_param(curve, t0, 1e-11, &flag);
+        double P[3] = {0, 0, 0}, D[3] = {0, 0, 0}, t = 0.0;
+        // Position the curve's current span at t0, as the walker's last lookup leaves it.
+        double Q[3] = {0, 0, 0}, tq = 0.0;
+        ASSERT_NE(og_curve_point_at_length(curve, s0, 0.0, Q, &tq, &flag), 0);
+        if (og_curve_point_after(curve, t0, ds, 0.0, P, &t, &flag, D) == 0) {
+            continue;  // left the spans it may cross: the walker looks up from the start instead
+        }
+        const std::string where = "trial " + std::to_string(trial);
+        EXPECT_NEAR(og_curve_length_to_param(curve, t, 1e-11, &flag) - s0, ds, 2e-6) << where;
+        double R[3] = {0, 0, 0}, E[3] = {0, 0, 0};
+        og_curve_eval_point(curve, t, R);
+        og_curve_eval_tangent(curve, t, E);
+        EXPECT_NEAR(P[0], R[0], 1e-9) << where;
+        EXPECT_NEAR(P[1], R[1], 1e-9) << where;
+        EXPECT_NEAR(D[0], E[0], 1e-9 * (1.0 + std::fabs(E[0]))) << where;
+        EXPECT_NEAR(D[1], E[1], 1e-9 * (1.0 + std::fabs(E[1]))) << where;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1500);
+}
+
+}  // namespace

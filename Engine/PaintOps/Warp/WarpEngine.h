@@ -143,8 +143,11 @@ public:
     ilTile meshBounds() const { return {targetBounds_.x, targetBounds_.y, 0, targetBounds_.nx, targetBounds_.ny, 1}; }
     bool locate(WarpPoint point, float& u, float& v, bool useBase) const;
     // Every mesh triangle through the shader, bands of cell rows on worker threads: the workers lent to
-    // the image library when there are, else threads started for the draw.
+    // the image library when there are, else threads started for the draw. A mesh over fewer than
+    // kMinThreadedPixels target pixels is drawn on the calling thread.
     void drawCoordTriangles(PolygonShader& shader) const;
+    // Below this the hand-off of the bands costs more than drawing them (bench/PaintOps/Warp_bench.cpp).
+    static constexpr int64_t kMinThreadedPixels = int64_t(1) << 13;
 
     int32_t columns() const { return columns_; }
     int32_t rows() const { return rows_; }

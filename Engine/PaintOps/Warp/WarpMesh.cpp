@@ -451,6 +451,11 @@ void WarpEngine::drawCoordTriangles(PolygonShader& shader) const {
     if (columns_ == 0 || rows_ == 0)
         return;
     shader.setThreaded(false);
+    if (int64_t(targetBounds_.nx) * int64_t(targetBounds_.ny) < kMinThreadedPixels) {
+        for (const auto& [first, end] : triangleBands(rows_, 1))
+            DrawGridTrianglesTask{shader, gridPositions_, gridTexCoords_, first, end, columns_}.run();
+        return;
+    }
     if (ilTaskRunner* runner = imageTaskRunner) {
         // The lent workers take the bands one at a time; the split is the one the started threads get.
         struct WarpBands {

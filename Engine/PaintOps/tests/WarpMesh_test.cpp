@@ -1,7 +1,7 @@
 // The warp mesh: uniform grids for rectangles, perspective-correct texture coordinates for convex
 // quadrilaterals only, the bias curve, automatic cell counts, zero-length edges, point location in both
-// directions, the row bands of the threaded draw (on started threads and on lent workers) and the drawn
-// pixels against a direct model.
+// directions, the row bands of the threaded draw (on started threads and on lent workers, small meshes on
+// the calling thread) and the drawn pixels against a direct model.
 
 #include <gtest/gtest.h>
 
@@ -275,6 +275,53 @@ TEST(WarpMeshTest, TheLentWorkersDrawTheBytesOfStartedThreads) {
         imageTaskRunner = nullptr;
         EXPECT_TRUE(started == lent) << "round " << round;
         EXPECT_GT(std::count_if(lent.begin(), lent.end(), [](uint8_t b) { return b != 0; }), 300000);
+    }
+    pool.stop();
+}
+
+// A lent runner that counts the draws handed to it.
+class CountingRunner final : public ilTaskRunner {
+public:
+    explicit CountingRunner(ilTaskRunner& inner) : m_inner(inner) {}
+    int32_t threads() const override { return m_inner.threads(); }
+    void run(int32_t count, void (*body)(void*), void* context) override {
+        ++runs;
+        m_inner.run(count, body, context);
+    }
+    int runs = 0;
+
+private:
+    ilTaskRunner& m_inner;
+};
+
+// A mesh over fewer target pixels than the cut-off never wakes the lent workers and draws the bytes a
+// large one draws on them: both sides of the cut-off, on random quadrilaterals of many cells.
+TEST(WarpMeshTest, SmallMeshesStayOnTheCallingThread) {
+    const int32_t w = 120, h = 100;
+    std::vector<uint8_t> pixels(size_t(w * h * 4));
+    std::mt19937 random(5);
+    for (uint8_t& b : pixels)
+        b = uint8_t(random());
+    npc::WorkerPool pool;
+    pool.start(4);
+    npc::WorkerPoolTaskRunner workers(pool);
+    CountingRunner runner(workers);
+    std::uniform_real_distribution<float> wobble(-3, 3);
+    for (float side : {20.0f, 60.0f, 88.0f, 95.0f, 140.0f}) {
+        WarpEngine engine;
+        setQuad(engine, {2 + wobble(random), 2 + wobble(random)}, {side + wobble(random), 3 + wobble(random)},
+                {3 + wobble(random), side + wobble(random)}, {side + wobble(random), side + wobble(random)});
+        engine.buildMesh(12, 10);
+        const ilTile bounds = engine.meshBounds();
+        const bool small = int64_t(bounds.nx) * bounds.ny < WarpEngine::kMinThreadedPixels;
+        const ilTile box{0, 0, 0, 160, 160, 1};
+        const std::vector<uint8_t> alone = drawMesh(engine, pixels, w, h, box, ResampleFilter::kBilinear);
+        runner.runs = 0;
+        imageTaskRunner = &runner;
+        const std::vector<uint8_t> lent = drawMesh(engine, pixels, w, h, box, ResampleFilter::kBilinear);
+        imageTaskRunner = nullptr;
+        EXPECT_EQ(runner.runs, small ? 0 : 1) << "side " << side;
+        EXPECT_TRUE(alone == lent) << "side " << side;
     }
     pool.stop();
 }
