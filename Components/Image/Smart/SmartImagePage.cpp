@@ -753,6 +753,32 @@ struct SmartImagePagePatch {
     }
 };
 
+namespace {
+
+// Patches come from pools of a few sizes, each at most half again the one below: a dropped history frees
+// them by the thousand, and a pooled slot goes back without the heap merging it with its neighbours. The
+// slots stay with the pools for the next strokes' patches.
+constexpr int32_t kPatchSizes[] = {128, 192, 256, 384, 512, 768, 1024, 1536, 2048, 3072, 4096, 6144, 8192, 12288, 16384};
+constexpr int32_t kPatchClasses = static_cast<int32_t>(sizeof(kPatchSizes) / sizeof(kPatchSizes[0]));
+
+int32_t patchClass(int64_t bytes) {
+    int32_t i = 0;
+    while (i < kPatchClasses && kPatchSizes[i] < bytes)
+        ++i;
+    return i;  // kPatchClasses: larger than any pool's
+}
+
+PCoreObjectPool& patchPool(int32_t index) {
+    static PCoreObjectPool* pools[kPatchClasses] = {};
+    if (pools[index] == nullptr) {
+        const auto size = static_cast<uint64_t>(kPatchSizes[index]);
+        pools[index] = new PCoreObjectPool(size, std::max<uint64_t>(4, 65536 / size));
+    }
+    return *pools[index];
+}
+
+}  // namespace
+
 int64_t SmartImagePage::heldBytes() const {
     if (patch != nullptr)
         return patch->bytes;
@@ -809,14 +835,16 @@ bool SmartImagePage::patchOver(SmartImagePage* older, SmartImagePage* newer) {
         last = y;
     }
     const int32_t rows = first < 0 ? 0 : last - first + 1;
-    const int64_t size = static_cast<int64_t>(sizeof(SmartImagePagePatch)) + 2 * rows + (kept << shift);
-    if (size > older->bufferBytes() / 4) {
+    const int64_t needed = static_cast<int64_t>(sizeof(SmartImagePagePatch)) + 2 * rows + (kept << shift);
+    const int32_t sizeClass = patchClass(needed);
+    if (needed > older->bufferBytes() / 4 || sizeClass >= kPatchClasses) {
         return false;  // too much of it differs for a patch to be worth its reading
     }
-    void* memory = std::malloc(static_cast<size_t>(size));
+    void* memory = patchPool(sizeClass).allocate();
     if (memory == nullptr) {
         return false;
     }
+    const int64_t size = kPatchSizes[sizeClass];
     auto* patch = new (memory) SmartImagePagePatch;
     patch->bytes = size;
     patch->firstRow = first < 0 ? 0 : first;
@@ -890,8 +918,9 @@ void SmartImagePage::dropPatch(SmartImagePage* page) {
     while (patch != nullptr) {
         SmartImagePage* newer = patch->newer;
         cache().patchBytes -= static_cast<uint64_t>(patch->bytes);
+        const int32_t sizeClass = patchClass(patch->bytes);
         patch->~SmartImagePagePatch();
-        std::free(patch);
+        patchPool(sizeClass).free(patch);
         patch = nullptr;
         // The patch's reference, released as release() would; a newer page that goes with it hands on its
         // own patch here instead of through a nested release, chains being as long as a history.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -302,7 +303,9 @@ TEST_F(SmartPages, APatchKeepsWhatDiffersAndReadsAsBefore) {
             EXPECT_EQ(older->state, SwappedOut);
             EXPECT_EQ(older->data, nullptr);
             EXPECT_EQ(newer->refCount, 2);
-            EXPECT_LE(older->heldBytes(), 64 + 2 * 2 * c.changed + 4 * 100 * c.changed);
+            // What differs, with the rows' spans and the patch's own fields, in a slot at most half as big
+            // again (the smallest slot 128 bytes).
+            EXPECT_LE(older->heldBytes(), std::max(128, (64 + 2 * c.changed + 4 * 100 * c.changed) * 3 / 2));
             // The newer page written: a copy takes the write, the patch still stands on the page it knew.
             Page* reader = nullptr;
             Page::assign(&reader, older);
