@@ -2,9 +2,9 @@
 // a long history.
 //
 // Memory: 10, 100 and 500 stroke records on a 4000 x 3000 layer, each change writing a 200 x 150 block of
-// distinct pixels at a random place. The page cache's bytes in memory grown since the first record
-// (counter "held/touched") and the sizes the records report (counter "reported/touched") are both put
-// against the sum of the 128 x 128 pages the changes touched (64 KiB each): the goal is at most 1.5.
+// distinct pixels at a random place. What the page cache holds more since the first record, page buffers
+// and patches (counter "held/touched"), and the sizes the records report (counter "reported/touched") are
+// both put against the sum of the 128 x 128 pages the changes touched (64 KiB each): the goal is at most 1.5.
 //
 // Latency: undo followed by redo of a random one of 5,000 records (each a stroke record of one of 50
 // layers), found by handle through the list ("ours"), against the same two calls on the record found by
