@@ -8,7 +8,9 @@
 // most 1.5 x the warm one ("first/warm" below).
 // Rotate30/<first|warm>/reference: pixman turning the same pixels by the same angle, bilinear, into a
 // destination of the rotated box's size, freshly allocated (first) or reused (warm), on one thread; ours
-// runs on the painting workers, as the program does.
+// runs on the painting workers, as the program does. The counter "cpu_ms" is the process's CPU time over
+// the rotation, every thread's: on a loaded machine the ratio of those is printed beside that of the times.
+// The first rotation is the process's first only once: run the program again for repetitions.
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +79,14 @@ double residentMiB() {
     return double(resident) * 4096.0 / 1048576.0;
 }
 
+// The process's CPU time in seconds, every thread's (the rotation runs on the painting workers).
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -121,6 +131,7 @@ Document& document() {
 }
 
 double g_first = 0, g_warm = 0;
+double g_firstCpu = 0, g_warmCpu = 0;
 
 void BM_First_ours(benchmark::State& state) {
     Document& d = document();
@@ -128,9 +139,12 @@ void BM_First_ours(benchmark::State& state) {
         d.reset();
         const long faults = minorFaults();
         const double resident = residentMiB();
+        const double cpu = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         d.rotate();
         g_first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_firstCpu = processCpuSeconds() - cpu;
+        state.counters["cpu_ms"] = g_firstCpu * 1e3;
         state.SetIterationTime(g_first);
         state.counters["faults"] = double(minorFaults() - faults);
         state.counters["grown_MiB"] = residentMiB() - resident;
@@ -139,19 +153,23 @@ void BM_First_ours(benchmark::State& state) {
 
 void BM_Warm_ours(benchmark::State& state) {
     Document& d = document();
-    double total = 0;
+    double total = 0, cpuTotal = 0;
     long faults = 0;
     for (auto _ : state) {
         d.reset();
         const long before = minorFaults();
+        const double cpu = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         d.rotate();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuTotal += processCpuSeconds() - cpu;
         faults += minorFaults() - before;
         total += seconds;
         state.SetIterationTime(seconds);
     }
     g_warm = total / double(state.iterations());
+    g_warmCpu = cpuTotal / double(state.iterations());
+    state.counters["cpu_ms"] = g_warmCpu * 1e3;
     state.counters["faults"] = double(faults) / double(state.iterations());
 }
 
@@ -221,6 +239,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (g_first > 0 && g_warm > 0) {
         std::printf("\nours first / warm: %.2f (goal at most 1.5)\n", g_first / g_warm);
+    }
+    if (g_firstCpu > 0 && g_warmCpu > 0) {
+        std::printf("ours first / warm, process CPU time: %.2f\n", g_firstCpu / g_warmCpu);
     }
     return 0;
 }

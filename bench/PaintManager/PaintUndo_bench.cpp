@@ -2,9 +2,9 @@
 // a long history.
 //
 // Memory: 10, 100 and 500 stroke records on a 4000 x 3000 layer, each change writing a 200 x 150 block of
-// distinct pixels at a random place. The page cache's bytes in memory grown since the first record
-// (counter "held/touched") and the sizes the records report (counter "reported/touched") are both put
-// against the sum of the 128 x 128 pages the changes touched (64 KiB each): the goal is at most 1.5.
+// distinct pixels at a random place. What the page cache holds more since the first record, page buffers
+// and patches (counter "held/touched"), and the sizes the records report (counter "reported/touched") are
+// both put against the sum of the 128 x 128 pages the changes touched (64 KiB each): the goal is at most 1.5.
 //
 // Latency: undo followed by redo of a random one of 5,000 records (each a stroke record of one of 50
 // layers), found by handle through the list ("ours"), against the same two calls on the record found by
@@ -12,9 +12,12 @@
 // handle up and run the same undo and redo, on one thread.
 //
 // Clear: dropping a history of 2,500, 5,000 and 10,000 stroke records on one layer, each writing a 16 x 16
-// block of distinct pixels at a random place (the goal: linear, 10,000 records under 50 ms). The counter
-// "held_MiB" is the page cache's bytes in memory grown by the records, "snapshot_MiB" what 16 x 16
-// snapshots of the same changes would hold.
+// block of distinct pixels at a random place (the goal: linear, 10,000 records under 30 ms). The counter
+// "held_MiB" is what the page cache holds more once the strokes are made (page buffers and patches),
+// "layer_MiB" the part of it the layer's pixels take (the pages it shows, which a layer painted the same
+// without any history holds too), "records_MiB" the rest, which the records hold, and "snapshot_MiB" what
+// 16 x 16 snapshots of the same changes would hold: "records/touched" is records_MiB / snapshot_MiB (the
+// goal: at most 4).
 // "ClearOneByOne" drops the same histories with every record folded into the next one after another, as
 // before runs of strokes folded in one pass: it is no reference, only the figure the one-pass fold started
 // from, measured beside it under the same load.
@@ -31,6 +34,7 @@
 
 #include "../BenchReport.h"
 #include "Image/Smart/SmartImage.h"
+#include "Image/Smart/SmartImagePage.h"
 #include "Image/Smart/SmartImagePageCache.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
@@ -66,6 +70,28 @@ std::set<std::pair<int32_t, int32_t>> writeBlock(Layer* layer, int32_t x, int32_
     return pages;
 }
 
+// Page buffers and patches.
+double heldBytes() {
+    const SmartImagePageCache& cache = SmartImagePageCache::get();
+    return double(cache.bytesInMemory) + double(cache.patchBytes);
+}
+
+// The buffers of the distinct pages the layer's image shows over the canvas.
+double shownPageBytes(Layer* layer) {
+    ilSmartImage* image = ilSmartImage::isSmartImage(layer->colorImage.get());
+    std::set<const SmartImagePage*> pages;
+    double bytes = 0;
+    for (int32_t y = 0; image != nullptr && y < kHeight; y += 128) {
+        for (int32_t x = 0; x < kWidth; x += 128) {
+            const SmartImagePage* page = image->pageMap.pageSeenAt(x, y);
+            if (page != nullptr && pages.insert(page).second) {
+                bytes += double(page->heldBytes());
+            }
+        }
+    }
+    return bytes;
+}
+
 void BM_UndoMemory(benchmark::State& state) {
     const int32_t changes = int32_t(state.range(0));
     PaintManager& pm = PaintManager::Instance();
@@ -81,7 +107,7 @@ void BM_UndoMemory(benchmark::State& state) {
         std::mt19937 random(7);
         std::vector<uint32_t> buffer(size_t(kBlockW) * kBlockH);
         std::vector<int> handles;
-        const uint64_t before = SmartImagePageCache::get().bytesInMemory;
+        const double before = heldBytes();
         double pages = 0;
         for (int32_t i = 0; i < changes; ++i) {
             om::RefPtr<PntUndoStroke> record = pm.RecordStrokeUndo(-2, slot, true);
@@ -90,7 +116,7 @@ void BM_UndoMemory(benchmark::State& state) {
             const int32_t y = int32_t(random() % uint32_t(kHeight - kBlockH));
             pages += double(writeBlock(layer, x, y, uint32_t(i), buffer).size());
         }
-        held = double(SmartImagePageCache::get().bytesInMemory - before);
+        held = heldBytes() - before;
         reported = 0;
         for (int handle : handles) {
             reported += double(list.SizeOf(handle));
@@ -121,7 +147,7 @@ void BM_Clear(benchmark::State& state, bool oneByOne) {
     const int32_t changes = int32_t(state.range(0));
     constexpr int32_t kSide = 16;
     PaintManager& pm = PaintManager::Instance();
-    double held = 0;
+    double held = 0, shown = 0;
     for (auto _ : state) {
         state.PauseTiming();
         PntUndoList list;
@@ -133,7 +159,7 @@ void BM_Clear(benchmark::State& state, bool oneByOne) {
         Layer* layer = stack->currentLayer.get();
         std::mt19937 random(11);
         std::vector<uint32_t> buffer(size_t(kSide) * kSide);
-        const uint64_t before = SmartImagePageCache::get().bytesInMemory;
+        const double before = heldBytes();
         for (int32_t i = 0; i < changes; ++i) {
             pm.RecordStrokeUndo(-2, slot, true);
             const int32_t x = int32_t(random() % uint32_t(kWidth - kSide));
@@ -143,7 +169,8 @@ void BM_Clear(benchmark::State& state, bool oneByOne) {
             }
             layer->colorImage->setTile(x, y, 0, kSide, kSide, 1, buffer.data(), x, y, 0, kSide, kSide, 1, nullptr);
         }
-        held = double(SmartImagePageCache::get().bytesInMemory - before);
+        held = heldBytes() - before;
+        shown = shownPageBytes(layer);
         state.ResumeTiming();
         if (oneByOne) {
             clearOneByOne(list);
@@ -155,8 +182,12 @@ void BM_Clear(benchmark::State& state, bool oneByOne) {
         pm.DeleteLayerStack(slot);
         state.ResumeTiming();
     }
+    const double snapshot = double(changes) * kSide * kSide * 4;
     state.counters["held_MiB"] = held / (1024.0 * 1024.0);
-    state.counters["snapshot_MiB"] = double(changes) * kSide * kSide * 4 / (1024.0 * 1024.0);
+    state.counters["layer_MiB"] = shown / (1024.0 * 1024.0);
+    state.counters["records_MiB"] = (held - shown) / (1024.0 * 1024.0);
+    state.counters["snapshot_MiB"] = snapshot / (1024.0 * 1024.0);
+    state.counters["records/touched"] = (held - shown) / snapshot;
 }
 
 // 5,000 records over 50 layers of one stack, each with one page written.

@@ -266,6 +266,28 @@ void ilSmartImage::realizeAllPages() {
     }
 }
 
+int32_t ilSmartImage::patchSourcePages() {
+    SmartImageLock hold;
+    ilSmartImage* source = isSmartImage(getSourceImage());
+    if (source == nullptr) {
+        return 0;
+    }
+    int32_t patched = 0;
+    for (SmartImagePageMap::Block* block = &pageMap.firstBlock; block != nullptr; block = block->next) {
+        for (int32_t i = block->usedFrom; i < block->usedTo; ++i) {
+            SmartImagePage* page = block->pageSlots[i];
+            if (page == nullptr || page->state != InMemory) {
+                continue;
+            }
+            SmartImagePage* older = source->pageMap.pageSeenAt(block->x + (i / 16) * 128, block->y + (i % 16) * 128);
+            if (older != nullptr && older != page && SmartImagePage::patchOver(older, page)) {
+                ++patched;
+            }
+        }
+    }
+    return patched;
+}
+
 void ilSmartImage::detachDerivedImage(ilSmartImage* image) {
     SmartImageLock hold;
     image->realizeAllPages();

@@ -54,6 +54,11 @@ public:
     void removeDerivedImage(ilSmartImage* image);
     void detachDerivedImage(ilSmartImage* image);
     void realizeAllPages();
+    // Once this image's writer is done: each page the source shows where this image holds a changed copy
+    // of its own keeps only the pixels that differ from that copy (SmartImagePage::patchOver), so that a
+    // chain of undo steps holds about what each step changed. What every image shows stays as it is.
+    // Answers the number of pages patched.
+    int32_t patchSourcePages();
 
     // ---- data bounds -------------------------------------------------------------------------------------
     ilTile getDataBounds(ilTile& out) override;

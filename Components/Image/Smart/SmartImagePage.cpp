@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Base/ObjectPool.h"
 #include "Image/Memory/ConstImg.h"
@@ -724,6 +725,216 @@ ilImage* SmartImagePageView::bind(SmartImagePage** pageSlot, int32_t mode, bool 
         current = constant;
     }
     return current;
+}
+
+// ---- patches ------------------------------------------------------------------------------------------------
+
+// What an older version of a page keeps of its own: for each row of [firstRow, firstRow + rowCount) the span
+// [from, to) of pixels that differ from the newer page, packed after the rows' spans. The rest of the page
+// reads as the newer page, itself possibly patched over a still newer one.
+struct SmartImagePagePatch {
+    SmartImagePage* newer = nullptr;  // one reference
+    int64_t bytes = 0;                // the whole allocation
+    int32_t firstRow = 0;
+    int32_t rowCount = 0;
+
+    uint8_t* spans() { return reinterpret_cast<uint8_t*>(this + 1); }
+    uint8_t* pixels() { return spans() + 2 * rowCount; }
+    // Puts the kept pixels over a buffer holding the newer page's.
+    void applyTo(uint8_t* buffer, int32_t shift) {
+        const uint8_t* span = spans();
+        const uint8_t* from = pixels();
+        for (int32_t r = 0; r < rowCount; ++r, span += 2) {
+            const size_t length = static_cast<size_t>(span[1] - span[0]) << shift;
+            std::memcpy(buffer + ((static_cast<size_t>(firstRow + r) * SmartImagePage::kSide + span[0]) << shift), from,
+                        length);
+            from += length;
+        }
+    }
+};
+
+namespace {
+
+// Patches come from pools of a few sizes, each at most half again the one below: a dropped history frees
+// them by the thousand, and a pooled slot goes back without the heap merging it with its neighbours. The
+// slots stay with the pools for the next strokes' patches.
+constexpr int32_t kPatchSizes[] = {128, 192, 256, 384, 512, 768, 1024, 1536, 2048, 3072, 4096, 6144, 8192, 12288, 16384};
+constexpr int32_t kPatchClasses = static_cast<int32_t>(sizeof(kPatchSizes) / sizeof(kPatchSizes[0]));
+
+int32_t patchClass(int64_t bytes) {
+    int32_t i = 0;
+    while (i < kPatchClasses && kPatchSizes[i] < bytes)
+        ++i;
+    return i;  // kPatchClasses: larger than any pool's
+}
+
+PCoreObjectPool& patchPool(int32_t index) {
+    static PCoreObjectPool* pools[kPatchClasses] = {};
+    if (pools[index] == nullptr) {
+        const auto size = static_cast<uint64_t>(kPatchSizes[index]);
+        pools[index] = new PCoreObjectPool(size, std::max<uint64_t>(4, 65536 / size));
+    }
+    return *pools[index];
+}
+
+}  // namespace
+
+int64_t SmartImagePage::heldBytes() const {
+    if (patch != nullptr)
+        return patch->bytes;
+    return state == InMemory || state == SwappedOut ? bufferBytes() : 0;
+}
+
+namespace {
+
+bool idleInMemory(const SmartImagePage* page) {
+    return page->state == InMemory && page->data != nullptr && page->locked == 0 && page->lockCount == 0 &&
+           page->busyCount == 0 && page->lentCount == 0 && page->handOutCount == 0 && page->patch == nullptr;
+}
+
+bool samePixel(const uint8_t* a, const uint8_t* b, int32_t shift) {
+    if (shift == 0)
+        return *a == *b;
+    uint32_t p, q;
+    std::memcpy(&p, a, 4);
+    std::memcpy(&q, b, 4);
+    return p == q;
+}
+
+}  // namespace
+
+bool SmartImagePage::patchOver(SmartImagePage* older, SmartImagePage* newer) {
+    if (older == nullptr || newer == nullptr || older == newer || !valid(older) || !valid(newer)) {
+        return false;
+    }
+    if (!idleInMemory(older) || newer->state != InMemory || newer->data == nullptr || older->channels != newer->channels) {
+        return false;
+    }
+    const int32_t shift = older->pixelShift;
+    const size_t rowBytes = static_cast<size_t>(kSide) << shift;
+    const uint8_t* a = bytes(older);
+    const uint8_t* b = bytes(newer);
+    uint8_t from[kSide], to[kSide];
+    int32_t first = -1, last = -1;
+    int64_t kept = 0;
+    for (int32_t y = 0; y < kSide; ++y) {
+        const uint8_t* rowA = a + static_cast<size_t>(y) * rowBytes;
+        const uint8_t* rowB = b + static_cast<size_t>(y) * rowBytes;
+        from[y] = to[y] = 0;
+        if (std::memcmp(rowA, rowB, rowBytes) == 0)
+            continue;
+        int32_t left = 0, right = kSide;
+        while (samePixel(rowA + (left << shift), rowB + (left << shift), shift))
+            ++left;
+        while (samePixel(rowA + ((right - 1) << shift), rowB + ((right - 1) << shift), shift))
+            --right;
+        from[y] = static_cast<uint8_t>(left);
+        to[y] = static_cast<uint8_t>(right);
+        kept += right - left;
+        first = first < 0 ? y : first;
+        last = y;
+    }
+    const int32_t rows = first < 0 ? 0 : last - first + 1;
+    const int64_t needed = static_cast<int64_t>(sizeof(SmartImagePagePatch)) + 2 * rows + (kept << shift);
+    const int32_t sizeClass = patchClass(needed);
+    if (needed > older->bufferBytes() / 4 || sizeClass >= kPatchClasses) {
+        return false;  // too much of it differs for a patch to be worth its reading
+    }
+    void* memory = patchPool(sizeClass).allocate();
+    if (memory == nullptr) {
+        return false;
+    }
+    const int64_t size = kPatchSizes[sizeClass];
+    auto* patch = new (memory) SmartImagePagePatch;
+    patch->bytes = size;
+    patch->firstRow = first < 0 ? 0 : first;
+    patch->rowCount = rows;
+    uint8_t* span = patch->spans();
+    uint8_t* out = patch->pixels();
+    for (int32_t r = 0; r < rows; ++r, span += 2) {
+        const int32_t y = patch->firstRow + r;
+        span[0] = from[y];
+        span[1] = to[y];
+        const size_t length = static_cast<size_t>(to[y] - from[y]) << shift;
+        std::memcpy(out, a + static_cast<size_t>(y) * rowBytes + (static_cast<size_t>(from[y]) << shift), length);
+        out += length;
+    }
+    cache().releaseMemory(older, nullptr);
+    cache().releaseSwapSlot(older);
+    ++newer->refCount;
+    patch->newer = newer;
+    older->patch = patch;
+    older->state = SwappedOut;
+    cache().patchBytes += static_cast<uint64_t>(size);
+    return true;
+}
+
+void SmartImagePage::restoreFromPatch(SmartImagePage* page) {
+    if (page == nullptr || !valid(page) || page->patch == nullptr || page->state != SwappedOut) {
+        return;
+    }
+    // The first page down the chain that holds its pixels itself; the patches on the way are put over its
+    // pixels from the newest to this page's own.
+    std::vector<SmartImagePage*> chain;
+    SmartImagePage* base = page;
+    while (base->patch != nullptr) {
+        chain.push_back(base);
+        base = base->patch->newer;
+    }
+    SmartImagePage* baseSlot = base;
+    beginUse(&baseSlot);  // no eviction takes it while the buffer below is found
+    realize(&baseSlot, Read);
+    const bool wasLocked = base->locked != 0;
+    if (!wasLocked)
+        lock(base);  // nor does a scan turn it solid
+    page->state = Freed;
+    cache().allocateBuffer(page);
+    if (page->data == nullptr) {
+        page->state = SwappedOut;  // no memory: the pixels stay in the patch
+    } else {
+        if (base->state == InMemory && base->data != nullptr) {
+            std::memcpy(page->data, base->data, static_cast<size_t>(page->bufferBytes()));
+        } else {
+            if (base->state != Solid)
+                fault(nullptr);
+            fillBuffer(page, base->solidValue);
+        }
+        for (size_t i = chain.size(); i-- > 0;)
+            chain[i]->patch->applyTo(bytes(page), page->pixelShift);
+    }
+    if (!wasLocked)
+        unlock(base);
+    endUse(&baseSlot);
+    if (page->data != nullptr)
+        dropPatch(page);
+}
+
+void SmartImagePage::dropPatch(SmartImagePage* page) {
+    SmartImagePagePatch* patch = page != nullptr ? page->patch : nullptr;
+    if (patch == nullptr) {
+        return;
+    }
+    page->patch = nullptr;
+    while (patch != nullptr) {
+        SmartImagePage* newer = patch->newer;
+        cache().patchBytes -= static_cast<uint64_t>(patch->bytes);
+        const int32_t sizeClass = patchClass(patch->bytes);
+        patch->~SmartImagePagePatch();
+        patchPool(sizeClass).free(patch);
+        patch = nullptr;
+        // The patch's reference, released as release() would; a newer page that goes with it hands on its
+        // own patch here instead of through a nested release, chains being as long as a history.
+        if (newer == nullptr || !valid(newer) || --newer->refCount > 0 || newer->locked != 0) {
+            break;
+        }
+        cache().removeFromScanList(newer);
+        if (newer->lockCount > 0) {
+            break;
+        }
+        patch = newer->patch;
+        newer->patch = nullptr;
+        destroy(&newer, 1234007);
+    }
 }
 
 static_assert(sizeof(SmartImagePage) <= 136, "page records come from the 136-byte page-record pool");

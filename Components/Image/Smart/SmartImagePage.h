@@ -1,6 +1,7 @@
 #pragma once
 // One 128 x 128 page of a smart image, 1 or 4 unsigned bytes a pixel: solid (one value stands for every
-// pixel, no buffer), in memory, swapped out to a swap file, or waiting to load from a source image. Pages
+// pixel, no buffer), in memory, swapped out to a swap file or to a patch over a newer page, or waiting to
+// load from a source image. Pages
 // are shared by reference count between the slots that hold them and copied on the first write. The page
 // cache (SmartImagePageCache) decides about memory; the operations here take the slot that holds a page,
 // because copy-on-write puts a new page into it. Used under the smart-image lock.
@@ -11,6 +12,7 @@
 
 struct SwapSlot;
 struct PageRect;
+struct SmartImagePagePatch;
 class ilKVMemoryImg;
 class ilConstImg;
 
@@ -51,6 +53,8 @@ public:
     SmartImagePage* scanNext = nullptr;
     SmartImagePage* scanPrev = nullptr;
     SmartImagePage* copySource = nullptr;
+    // Set on a page swapped out to a patch: its pixels are those of a newer page but where the patch says.
+    SmartImagePagePatch* patch = nullptr;
     uint32_t handOutCount = 0;
     int32_t refCount = 1;
     uint32_t stamp = 0;
@@ -69,6 +73,9 @@ public:
     int32_t lentCount = 0;
 
     int32_t bufferBytes() const { return kPixels << pixelShift; }
+    // The bytes the page's pixels take where they are kept: the buffer (in memory or in the swap file) or
+    // the patch; 0 for a solid page or one not yet loaded.
+    int64_t heldBytes() const;
     // Checks the signature; a wrong one is printed and sets the fault flag.
     static bool valid(const SmartImagePage* page);
 
@@ -106,6 +113,18 @@ public:
     static int32_t copyToImage(SmartImagePage** slot, ilImage* image, int32_t x, int32_t y,
                                const ilPixelLayout* config);
     static void resolvePendingLoad(SmartImagePage** slot);
+
+    // An older version of a page that differs little from newer (an undo record's page that a later stroke
+    // copied and changed in a few places) keeps only the pixels that differ: its buffer goes, and reading
+    // it takes newer's pixels with those put back. Nothing changes (false) when either page is not in
+    // memory or in use, they differ in more than a quarter of the buffer, or the channels differ. The patch
+    // holds a reference on newer, so that newer is copied before anything writes it.
+    static bool patchOver(SmartImagePage* older, SmartImagePage* newer);
+    // The page cache's page-in of a page swapped out to a patch: a buffer with the pixels back, the patch
+    // dropped. Where no buffer can be had the page stays as it was.
+    static void restoreFromPatch(SmartImagePage* page);
+    // Drops the patch of a page whose pixels are no longer wanted, with the references down its chain.
+    static void dropPatch(SmartImagePage* page);
 
 private:
     static SmartImagePage* create(int32_t channels);

@@ -235,6 +235,7 @@ void SmartImagePageCache::releaseMemory(SmartImagePage* page, void** bufferOut) 
     } else if (page->state == SwappedOut) {
         releaseSwapSlot(page);
         removeFromSwapped(page);
+        SmartImagePage::dropPatch(page);
         page->state = Freed;
     }
     page->data = nullptr;
@@ -242,6 +243,10 @@ void SmartImagePageCache::releaseMemory(SmartImagePage* page, void** bufferOut) 
 
 void SmartImagePageCache::pageIn(SmartImagePage* page) {
     if (!SmartImagePage::valid(page) || page->state != SwappedOut) {
+        return;
+    }
+    if (page->patch != nullptr) {
+        SmartImagePage::restoreFromPatch(page);
         return;
     }
     removeFromSwapped(page);

@@ -87,6 +87,8 @@ public:
     uint32_t signature = kValid;
     uint64_t budget = 0;
     uint64_t bytesInMemory = 0;
+    // The bytes the patches of pages swapped out to patches hold (not in bytesInMemory: no page buffers).
+    uint64_t patchBytes = 0;
     int64_t hits = 0;
     int64_t misses = 0;
     List scan, big, small, lockedList, swapped;

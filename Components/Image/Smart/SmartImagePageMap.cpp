@@ -259,6 +259,14 @@ SmartImagePageMap::Block* SmartImagePageMap::blockFor(int32_t x, int32_t y) {
         return &firstBlock;
     if (lastBlock != nullptr && lastBlock->covers(x, y))
         return lastBlock;
+    if (firstBlock.next == nullptr && firstBlock.usedFrom > firstBlock.usedTo && owner != nullptr &&
+        owner->pageSource() != nullptr) {
+        // A copy that has handed out no slot yet (an undo step, say, which writes a few pages anywhere):
+        // the embedded block moves to the first place asked for rather than a block being made there.
+        firstBlock.x = floorToBlock(x);
+        firstBlock.y = floorToBlock(y);
+        return &firstBlock;
+    }
     Block* block = nullptr;
     for (Block* b = firstBlock.next; b != nullptr && block == nullptr; b = b->next) {
         if (b->covers(x, y))

@@ -112,6 +112,32 @@ TEST_F(PageMap, APageHoldsTheFillOutsideAKeptBoxOnlyWhenEveryPixelThereDoes) {
     EXPECT_FALSE(map.pageHoldsFill(nullptr, 0, 0, whole, keep));
 }
 
+// A copy's embedded block goes to the first place it writes, so that an undo step away from the origin makes
+// no block of its own; later places get blocks, and every pixel reads as written. (A map with no source
+// keeps the embedded block at the origin: FillPagesBoundsAndThePlaneEdge.)
+TEST_F(PageMap, ACopysFirstWriteAwayFromTheOriginTakesTheEmbeddedBlock) {
+    om::RefPtr<ilImage> source(new ilKVMemoryImg(64, 64, 1, 4, ilUChar, ilInterleaved));
+    owner.source = source.get();
+    owner.region = {0, 0, 0, 64, 64, 1};
+    map.growBounds({0, 0, 0, 8192, 8192, 1});
+    map.setPixel(5000, 6000, 7);
+    EXPECT_EQ(blockCount(map), 0);
+    EXPECT_EQ(map.firstBlock.x, 4096);
+    EXPECT_EQ(map.firstBlock.y, 4096);
+    map.setPixel(10, 20, 9);
+    map.setPixel(6100, 6100, 11);
+    EXPECT_EQ(blockCount(map), 1);
+    EXPECT_EQ(map.getPixel(5000, 6000), 7u);
+    EXPECT_EQ(map.getPixel(10, 20), 9u);
+    EXPECT_EQ(map.getPixel(6100, 6100), 11u);
+    // Cropped away from the moved block, its pages read as the fill; the other block keeps its pixel.
+    map.setBounds(0, 0, 2048, 2048, false);
+    map.setBounds(0, 0, 8192, 8192, false);
+    EXPECT_EQ(map.getPixel(5000, 6000), 0x01020304u);
+    EXPECT_EQ(map.getPixel(10, 20), 9u);
+    owner.source = nullptr;
+}
+
 TEST_F(PageMap, FillPagesBoundsAndThePlaneEdge) {
     EXPECT_EQ(map.getPixel(5000, 5000), 0x01020304u);
     EXPECT_EQ(blockCount(map), 0);  // reading outside the bounds creates nothing

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -246,6 +247,101 @@ TEST_F(SmartPages, PagesSurviveABudgetFarBelowTheirSize) {
     Page::setPixelAt(&page, 1, 0, 0);
     SmartImageCache::setFault();
     std::exit(cache.relinquishBigBuffer() == nullptr && page->state == InMemory ? 0 : 1);
+}
+
+// An older version kept as a patch over a newer page: only where both are idle in memory with the same
+// channels and differ little; it reads as before, also once the newer page is written through its slot
+// (the patch's reference makes that write copy), and its patch goes when it is read back or released.
+TEST_F(SmartPages, APatchKeepsWhatDiffersAndReadsAsBefore) {
+    const auto noisy = [](int32_t channels, uint32_t seed) {
+        Page* page = nullptr;
+        Page::newSolid(&page, 0, channels);
+        Page::realize(&page, Page::Change);
+        std::mt19937 random(seed);
+        for (int32_t i = 0; i < Page::kPixels; ++i)
+            Page::setPixelAt(&page, random(), i % Page::kSide, i / Page::kSide);
+        return page;
+    };
+    const auto contents = [](Page** slot) {
+        std::vector<uint32_t> out;
+        for (int32_t i = 0; i < Page::kPixels; ++i)
+            out.push_back(Page::pixelAt(slot, i % Page::kSide, i / Page::kSide));
+        return out;
+    };
+    const uint64_t patchesBefore = cache.patchBytes;
+    struct Case {
+        const char* what;
+        int32_t changed;  // rows of the newer page changed over 100 pixels
+        bool lockOlder, otherChannels, solidNewer;
+        bool patches;
+    };
+    for (const Case& c : {Case{"identical", 0, false, false, false, true}, Case{"a few rows", 6, false, false, false, true},
+                          Case{"too many rows", 41, false, false, false, false},
+                          Case{"older locked", 1, true, false, false, false},
+                          Case{"channels differ", 1, false, true, false, false},
+                          Case{"newer solid", 1, false, false, true, false}}) {
+        SCOPED_TRACE(c.what);
+        Page* older = noisy(4, 1);
+        Page* newer = nullptr;
+        if (c.otherChannels) {
+            newer = noisy(1, 1);
+        } else if (c.solidNewer) {
+            Page::newSolid(&newer, 5, 4);
+        } else {
+            newer = noisy(4, 1);  // the same pixels in a page of its own
+            for (int32_t row = 0; row < c.changed; ++row)
+                for (int32_t x = 10; x < 110; ++x)
+                    Page::setPixelAt(&newer, 0xabcdef00u + uint32_t(x), x, 2 * row);
+        }
+        const std::vector<uint32_t> before = contents(&older);
+        if (c.lockOlder)
+            Page::lock(older);
+        EXPECT_EQ(Page::patchOver(older, newer), c.patches);
+        if (c.lockOlder)
+            Page::unlock(older);
+        if (c.patches) {
+            EXPECT_EQ(older->state, SwappedOut);
+            EXPECT_EQ(older->data, nullptr);
+            EXPECT_EQ(newer->refCount, 2);
+            // What differs, with the rows' spans and the patch's own fields, in a slot at most half as big
+            // again (the smallest slot 128 bytes).
+            EXPECT_LE(older->heldBytes(), std::max(128, (64 + 2 * c.changed + 4 * 100 * c.changed) * 3 / 2));
+            // The newer page written: a copy takes the write, the patch still stands on the page it knew.
+            Page* reader = nullptr;
+            Page::assign(&reader, older);
+            Page::setPixelAt(&newer, 1, 0, 0);
+            EXPECT_EQ(reader->state, SwappedOut);
+            EXPECT_EQ(contents(&reader), before);
+            EXPECT_EQ(reader->state, InMemory);
+            EXPECT_EQ(reader->patch, nullptr);
+            Page::release(&reader, 1);
+        } else {
+            EXPECT_EQ(older->state, InMemory);
+            EXPECT_EQ(contents(&older), before);
+        }
+        Page::release(&older, 1);
+        Page::release(&newer, 1);
+        EXPECT_EQ(cache.patchBytes, patchesBefore);
+    }
+    // A chain of three versions released newest first: the patches go with the oldest.
+    Page* v[3] = {noisy(4, 7), nullptr, nullptr};
+    for (int32_t k = 1; k < 3; ++k) {
+        Page::assign(&v[k], v[k - 1]);
+        Page::setPixelAt(&v[k], 0x12345678u * uint32_t(k), 9 * k, 3 * k);
+    }
+    const std::vector<uint32_t> oldest = contents(&v[0]);
+    EXPECT_TRUE(Page::patchOver(v[0], v[1]));
+    EXPECT_TRUE(Page::patchOver(v[1], v[2]));
+    EXPECT_FALSE(Page::patchOver(v[2], v[0]));  // a patch is no page to stand on
+    Page::release(&v[2], 1);
+    Page::release(&v[1], 1);
+    EXPECT_GT(cache.patchBytes, patchesBefore);
+    Page* again = nullptr;
+    Page::assign(&again, v[0]);
+    EXPECT_EQ(contents(&again), oldest);
+    Page::release(&again, 1);
+    Page::release(&v[0], 1);
+    EXPECT_EQ(cache.patchBytes, patchesBefore);
 }
 
 TEST(SmartPagesFaults, FaultsArePrintedAndStopEviction) {

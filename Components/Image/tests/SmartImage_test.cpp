@@ -513,6 +513,99 @@ TEST_F(SmartImage, FoldingAChainInAScopeMatchesFoldingItCommitByCommit) {
     }
 }
 
+// Undo chains keep the older versions of pages as patches over the newer ones. Each link stands on the one
+// before and is written in a few places (now and then a page rewritten whole, too changed to patch); the
+// versions below a link are patched once the next link starts. Every link reads as in the same chain built
+// without patches: at once, after an older link is written, under a budget that swaps pages out, while the
+// chain folds or its links go in any order; the patches go with the pages.
+TEST_F(SmartImage, PatchedOlderPagesReadAsTheChainWithoutPatches) {
+    using Chain = std::vector<om::RefPtr<ilSmartImage>>;
+    const auto block = [](std::mt19937& random, ilSmartImage* image, int32_t channels, bool whole) {
+        const int32_t w = whole ? 128 : 1 + int32_t(random() % 40), h = whole ? 128 : 1 + int32_t(random() % 40);
+        const int32_t x = whole ? -128 + 128 * int32_t(random() % 4) : -100 + int32_t(random() % 420);
+        const int32_t y = whole ? -128 + 128 * int32_t(random() % 4) : -100 + int32_t(random() % 420);
+        std::vector<uint8_t> pixels(size_t(w) * size_t(h) * size_t(channels));
+        for (uint8_t& v : pixels)
+            v = uint8_t(random());
+        EXPECT_EQ(image->setTile(x, y, 0, w, h, 1, pixels.data(), x, y, 0, w, h, 1, nullptr), 0);
+    };
+    const auto build = [&](uint32_t seed, int32_t channels, bool patch) {
+        std::mt19937 random(seed);
+        const uint8_t zero[4] = {0, 0, 0, 0};
+        Chain links;
+        links.emplace_back(new ilSmartImage(ilPixel(ilUChar, channels, zero)));
+        std::vector<uint8_t> noise(size_t(384) * 384 * size_t(channels));
+        for (uint8_t& v : noise)
+            v = uint8_t(random());
+        EXPECT_EQ(links[0]->setTile(-64, -64, 0, 384, 384, 1, noise.data(), -64, -64, 0, 384, 384, 1, nullptr), 0);
+        for (int32_t i = 1; i < 40; ++i) {
+            if (patch)
+                links.back()->patchSourcePages();
+            links.emplace_back(new ilSmartImage(links.back().get()));
+            for (uint32_t part = 0, parts = 1 + uint32_t(random() % 3); part < parts; ++part)
+                block(random, links.back().get(), channels, random() % 8 == 0);
+        }
+        return links;
+    };
+    const auto shown = [](ilSmartImage* image, int32_t channels) {
+        std::vector<uint8_t> out(size_t(640) * 640 * size_t(channels));
+        EXPECT_EQ(image->getTile(-256, -256, 0, 640, 640, 1, out.data(), -256, -256, 0, 640, 640, 1, nullptr), 0);
+        return out;
+    };
+    const auto same = [&](const Chain& a, const Chain& b, int32_t channels, const char* when) {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] && b[i]) {
+                ASSERT_TRUE(shown(a[i].get(), channels) == shown(b[i].get(), channels)) << when << ", link " << i;
+            }
+        }
+    };
+    SmartImagePageCache& cache = SmartImagePageCache::get();
+    const uint64_t patchesBefore = cache.patchBytes;
+    for (const int32_t channels : {4, 1}) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(testing::Message() << "channels " << channels << " seed " << seed);
+            Chain patched = build(seed, channels, true), plain = build(seed, channels, false);
+            EXPECT_GT(cache.patchBytes, patchesBefore);
+            same(patched, plain, channels, "built");
+            std::mt19937 random(seed + 100);
+            for (Chain* chain : {&patched, &plain}) {
+                std::mt19937 again = random;
+                block(again, (*chain)[10].get(), channels, false);
+                block(again, (*chain)[25].get(), channels, true);
+            }
+            same(patched, plain, channels, "older links written");
+            const uint64_t budget = cache.budget;
+            cache.setBudget(cache.bytesInMemory + (1u << 20));
+            same(patched, plain, channels, "small budget");
+            cache.setBudget(budget);
+            // Rebuilt, then dropped: folded oldest first, or released oldest first, newest first, at random.
+            patched = build(seed, channels, true);
+            plain = build(seed, channels, false);
+            std::vector<size_t> order(patched.size());
+            // A fold pushes each link into the base (link 0), which goes last.
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = seed % 4 == 2 ? order.size() - 1 - i : seed % 4 == 1 ? (i + 1) % order.size() : i;
+            if (seed % 4 == 3)
+                std::shuffle(order.begin(), order.end(), random);
+            std::optional<SmartImageFoldScope> scope;
+            if (seed % 4 == 1)
+                scope.emplace();
+            for (size_t step = 0; step < order.size(); ++step) {
+                for (Chain* chain : {&patched, &plain}) {
+                    if (scope && order[step] > 0 && order[step] + 1 < chain->size()) {
+                        EXPECT_TRUE((*chain)[order[step] + 1]->bypassSource());
+                    }
+                    (*chain)[order[step]].reset();
+                }
+                if (step % 8 == 0)
+                    same(patched, plain, channels, "dropping");
+            }
+        }
+    }
+    EXPECT_EQ(cache.patchBytes, patchesBefore);
+}
+
 TEST_F(SmartImage, WorkersOnDisjointBoxes) {
     om::RefPtr<ilSmartImage> image(new ilSmartImage(rgba(0, 0, 0, 0)));
     std::vector<std::thread> workers;

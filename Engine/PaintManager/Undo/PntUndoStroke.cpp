@@ -28,7 +28,15 @@ om::RefPtr<ilSmartImage> newImageOver(ilImage* source) {
     return om::RefPtr<ilSmartImage>(new ilSmartImage(source));
 }
 
-// The bytes of the pages an image holds, in memory or swapped, leaving out those it shares with its
+// The change the layer's image recorded is done once a new one starts over it: the older versions of the
+// pages it changed keep only the pixels it changed, not whole copies.
+void patchOlderPages(ilImage* image) {
+    if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
+        smart->patchSourcePages();
+    }
+}
+
+// The bytes of the pages an image holds, in memory, swapped or patched, leaving out those it shares with its
 // source image at the same place: a page read from further down the chain belongs to the link that
 // wrote it. Summed over the records of one layer this gives the pages really held.
 std::int64_t privatePageBytes(ilSmartImage* image) {
@@ -41,8 +49,8 @@ std::int64_t privatePageBytes(ilSmartImage* image) {
     for (SmartImagePageMap::Block* block = &image->pageMap.firstBlock; block != nullptr; block = block->next) {
         for (int32_t i = 0; i < 256; ++i) {
             SmartImagePage* page = block->pageSlots[i];
-            if (page == nullptr ||
-                (page->state != SmartImagePageState::InMemory && page->state != SmartImagePageState::SwappedOut)) {
+            const std::int64_t held = page != nullptr ? page->heldBytes() : 0;
+            if (held == 0) {
                 continue;
             }
             if (source != nullptr && page->refCount > 1) {
@@ -50,7 +58,7 @@ std::int64_t privatePageBytes(ilSmartImage* image) {
                     continue;
                 }
             }
-            bytes += page->bufferBytes();
+            bytes += held;
         }
     }
     return bytes;
@@ -106,6 +114,8 @@ PntUndoStroke::PntUndoStroke(PaintManager* manager, int32_t index, int32_t layer
       referenceColor(smartOrNull(colorImage)),
       referenceStencil(smartOrNull(stencilImage)) {
     add("KvdStroke");
+    patchOlderPages(colorImage);
+    patchOlderPages(stencilImage);
     newColor = newImageOver(colorImage);
     newStencil = newImageOver(stencilImage);
     if (layer) {

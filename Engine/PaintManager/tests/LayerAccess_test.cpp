@@ -337,7 +337,10 @@ TEST_F(LayerAccessTest, EveryChangeOfALayerMarksItForTheAutoSave) {
 // here the group below). Undoing it brings back layer objects that the auto-saves
 // since then did not see, and every one of them is written again.
 TEST_F(LayerAccessTest, ARecordedRemovalMarksNoOtherLayerAndItsUndoMarksThemAll) {
-    InstallPntUndoList(nullptr);
+    // A list of the test's own: one installed for the process would go on recording the later tests' edits.
+    PntUndoList list(nullptr);
+    PntUndoList* const saved = installedPntUndoList;
+    installedPntUndoList = &list;
     const bool wasSuspended = pm.SetUndoSuspended(false);
     ASSERT_TRUE(pm.IsUndoEnabled());
     for (Layer* layer : {L1, G, A, B, L2}) {
@@ -356,6 +359,7 @@ TEST_F(LayerAccessTest, ARecordedRemovalMarksNoOtherLayerAndItsUndoMarksThemAll)
     }
     pm.ClearUndo();
     pm.SetUndoSuspended(wasSuspended);
+    installedPntUndoList = saved;
 }
 
 }  // namespace

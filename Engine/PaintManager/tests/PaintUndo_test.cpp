@@ -318,6 +318,42 @@ TEST_F(PaintUndoTest, AStrokeRecordSizeCountsThePagesItHoldsOfItsOwn) {
     EXPECT_EQ(list.SizeOf(lastHandle()) - empty, 3 * kPageBytes);
 }
 
+// Once later strokes changed a few pixels of its pages, a record keeps only those pixels of them (the pages
+// stay whole where nothing later wrote), and undo and redo still give every state back exactly.
+TEST_F(PaintUndoTest, AStrokeRecordKeepsOnlyWhatLaterStrokesChangedOfItsPages) {
+    std::vector<std::vector<uint8_t>> states{pixels(top)};
+    std::vector<int> handles;
+    const std::vector<std::vector<ilTile>> strokes{
+        {{5, 5, 0, 1, 1, 1}, {133, 5, 0, 3, 1, 1}, {300, 200, 0, 1, 1, 1}},  // three pages
+        {{6, 5, 0, 2, 2, 1}, {140, 9, 0, 1, 1, 1}},                        // two of them again, a little
+        {{7, 7, 0, 1, 1, 1}}};
+    std::int64_t wholeSize = 0;
+    for (size_t k = 0; k < strokes.size(); ++k) {
+        ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
+        handles.push_back(lastHandle());
+        for (const ilTile& box : strokes[k])
+            paint(top, box.x, box.y, box.nx, box.ny, {uint8_t(40 * k + 1), 7, uint8_t(k), 255});
+        states.push_back(pixels(top));
+        if (k == 0)
+            wholeSize = list.SizeOf(handles[0]);
+    }
+    EXPECT_GE(wholeSize, 3 * kPageBytes);
+    // The first record's pages at (0, 0) and (128, 0) are patches over the second's now: a few rows each.
+    const std::int64_t kept = list.SizeOf(handles[0]);
+    EXPECT_GE(kept, kPageBytes);
+    EXPECT_LT(kept, wholeSize - 2 * kPageBytes + 1024);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        for (size_t k = handles.size(); k-- > 0;) {
+            undo(handles[k]);
+            ASSERT_EQ(pixels(top), states[k]) << "after undoing stroke " << k;
+        }
+        for (size_t k = 0; k < handles.size(); ++k) {
+            redo(handles[k]);
+            ASSERT_EQ(pixels(top), states[k + 1]) << "after redoing stroke " << k;
+        }
+    }
+}
+
 TEST_F(PaintUndoTest, RelationTestsFindTheNextStrokeOnTheSameLayer) {
     om::RefPtr<PntUndoStroke> a = pm.RecordStrokeUndo(-2, slot, false);
     om::RefPtr<PntUndoStroke> b = pm.RecordStrokeUndo(-2, slot, false);
