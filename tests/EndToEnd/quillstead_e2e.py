@@ -632,6 +632,15 @@ class Session:
                        timeout=30 * SLOW)
         return Image.open(path).convert("RGB")
 
+    def look(self):
+        """The whole screen as a PIL image, kept nowhere: for waits that poll what the screen shows."""
+        from PIL import Image
+
+        path = self.folder("look.png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
+                       timeout=30 * SLOW)
+        return Image.open(path).convert("RGB")
+
     # Common errands.
     def save_as(self, path, menu=("File", "Save As...")):
         """Saves through the menu's file dialog by typing the whole path, then waits for the file."""
