@@ -64,8 +64,13 @@ def _exit(s):
     assert s.wait_exit(30.0) == 0, "the program did not end cleanly"
 
 
-def _written(path, before=None):
-    return os.path.exists(path) and os.stat(path).st_mtime_ns != before
+def _pick_brush(s):
+    """Makes the brush tool current with a broad brush: the palette's first brush of its second row."""
+    palette = wait_until("the brush palette", lambda: brush_windows.tool_window(s, "Brush Palette"), 10.0)
+    s.click(palette.rect.x + 1 + brush_windows.CELL // 2,
+            palette.rect.y + brush_windows.GRID_TOP + brush_windows.CELL + brush_windows.CELL // 2)
+    time.sleep(0.3 * SLOW)
+    s.focus(s.main_window())
 
 
 # Step 7: a flipbook of three frames, played, exported as GIF and video.
@@ -76,9 +81,14 @@ def _mark_boxes(canvas):
             (canvas.x + 2 * canvas.w // 3, canvas.y + 3 * canvas.h // 5)]
 
 
+def _painted(shot, x, y, r=8):
+    """Whether paint of any colour lies near (x, y): some pixel around it is clearly off the white paper."""
+    return any(sum(shot.getpixel((x + dx, y + dy))[:3]) < 690 for dx in range(-r, r + 1) for dy in range(-r, r + 1))
+
+
 def _frames_shown(shot, marks):
-    """Which of the frames' strokes the screen shows: the middle of each is darker than the paper."""
-    return tuple(timeline.marked(shot, x + 100, y + 50, r=8) for x, y in marks)
+    """Which of the frames' strokes the screen shows: paint lies at the middle of each."""
+    return tuple(_painted(shot, x + 100, y + 50) for x, y in marks)
 
 
 def _export(s, format_name, path):
@@ -102,7 +112,7 @@ def _flipbook(s, shot):
     _not_saved(s, lambda: s.window("Flipbook Properties"))
     s.answer("Flipbook Properties", "OK")
     panel = wait_until("the timeline docked", lambda: timeline.timeline(s), 20.0)
-    s.focus(s.main_window())
+    _pick_brush(s)
     time.sleep(0.5 * SLOW)
     # Three frames long: typed into the number-of-frames box of the right palette.
     box = (panel.rect.x + panel.rect.w - timeline.GRIP - timeline.RIGHT + 70, panel.rect.y + 12)
@@ -225,19 +235,14 @@ def _preferences(s, shot):
 # Step 9: paint, an auto-save, SIGKILL; the next start offers the work back.
 def _ink(s, box):
     """How many pixels darker than the paper the screen shows inside the box."""
-    return sum(1 for v in s.look().crop(box).convert("L").getdata() if v < 250)
+    return sum(1 for v in s.look().crop(box).convert("L").getdata() if v < 245)
 
 
 def _crash_and_restore(s, shot):
     canvas = s.canvas_rect()
     cx, cy = canvas.x + canvas.w // 2, canvas.y + canvas.h // 2
     box = (cx - 160, cy - 60, cx + 160, cy + 60)
-    # Back to painting after the selection: the palette's first brush of its second row, a broad one.
-    palette = wait_until("the brush palette", lambda: brush_windows.tool_window(s, "Brush Palette"), 10.0)
-    s.click(palette.rect.x + 1 + brush_windows.CELL // 2,
-            palette.rect.y + brush_windows.GRID_TOP + brush_windows.CELL + brush_windows.CELL // 2)
-    time.sleep(0.3 * SLOW)
-    s.focus(s.main_window())
+    _pick_brush(s)  # back to painting after the selection
     before = recovery._stamp(s)
     s.drag(s.line((cx - 140, cy - 40), (cx + 140, cy + 40), 25))
     recovery._wait_for_autosave(s, before)

@@ -10,4 +10,5 @@ def test_later_steps():
         x0, y0 = canvas.x + canvas.w // 4, canvas.y + canvas.h // 3
         s.drag(s.line((x0, y0), (x0 + 200, y0 + 100), steps=25))
         s.save_as(s.out("step6.psd"))
+        s.key("m")  # a tool other than the brush left current
         session_later.run(s, lambda name: s.screenshot(name))
