@@ -27,18 +27,6 @@ def run(s, shot):
 
 
 # Questions and files.
-def _file_name(s, title, path):
-    """Types the whole path into the file dialog that the last step opened and confirms it."""
-    dialog = s.wait_window(title, timeout=15)
-    s.focus(dialog)
-    field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
-    s.click(*field.rect.center)
-    s.key("ctrl+a")
-    s.type(path)
-    s.key("Return")
-    return dialog
-
-
 def _not_saved(s, asked):
     """Answers No when the step before asked whether to save the changed document (the box carries the
     program's bare name); asked() tells when the step has gone on without a question."""
@@ -66,7 +54,7 @@ def _exit(s):
 
 def _pick_brush(s):
     """Makes the brush tool current with a broad brush: the palette's first brush of its second row."""
-    palette = wait_until("the brush palette", lambda: brush_windows.tool_window(s, "Brush Palette"), 10.0)
+    palette = s.wait_window("Brush Palette")
     s.click(palette.rect.x + 1 + brush_windows.CELL // 2,
             palette.rect.y + brush_windows.GRID_TOP + brush_windows.CELL + brush_windows.CELL // 2)
     time.sleep(0.3 * SLOW)
@@ -100,7 +88,7 @@ def _export(s, format_name, path):
     s.click(*s.find("list item", name=format_name, timeout=5.0).rect.center)
     time.sleep(0.3 * SLOW)
     s.answer("Export Flipbook", "Export")
-    _file_name(s, re.compile(r"(Export|Save).*"), path)
+    s.file_name(re.compile(r"(Export|Save).*"), path, timeout=15)
     # Written beside the target and renamed over it at the end: the name shows when the file is whole.
     wait_until(f"{os.path.basename(path)} written", lambda: os.path.exists(path), 60.0)
     wait_until("the export to end", lambda: s.window("Export Flipbook") is None, 30.0)
@@ -222,7 +210,7 @@ def _preferences(s, shot):
     # A name typed without an extension saves as PSD.
     target = s.out("default format")
     s.menu("File", "Save As...")
-    _file_name(s, re.compile(r"Save.*"), target)
+    s.file_name(re.compile(r"Save.*"), target)
     wait_until("the PSD written", lambda: os.path.exists(target + ".psd") and s.window(re.compile(r"Save.*")) is None,
                60.0)
     assert not os.path.exists(target + ".tif")
