@@ -632,18 +632,21 @@ class Session:
                        timeout=30 * SLOW)
         return Image.open(path).convert("RGB")
 
+    def look(self):
+        """The whole screen as a PIL image, kept nowhere: for waits that poll what the screen shows."""
+        from PIL import Image
+
+        path = self.folder("look.png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
+                       timeout=30 * SLOW)
+        return Image.open(path).convert("RGB")
+
     # Common errands.
     def save_as(self, path, menu=("File", "Save As...")):
         """Saves through the menu's file dialog by typing the whole path, then waits for the file."""
         before = os.stat(path).st_mtime_ns if os.path.exists(path) else None
         self.menu(*menu)
-        dialog = self.wait_window(re.compile(r"Save.*"))
-        self.focus(dialog)
-        field = self.find("text", label=None, name=re.compile(r"(File name:?|)"), timeout=5.0)
-        self.click(*field.rect.center)
-        self.key("ctrl+a")
-        self.type(path)
-        self.key("Return")
+        dialog = self.file_name(re.compile(r"Save.*"), path)
         wait_until(f"{path} to be written",
                    lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before
                    and self.window(dialog.title) is None, 60.0)
@@ -652,6 +655,18 @@ class Session:
         main = self.main_window()
         if main:
             self.focus(main)
+
+    def file_name(self, title, path, timeout=10.0):
+        """Types the whole path into the name field of the file dialog of that title and confirms it;
+        returns the dialog's window."""
+        dialog = self.wait_window(title, timeout)
+        self.focus(dialog)
+        field = self.find("text", label=None, name=re.compile(r"(File name:?|)"), timeout=5.0)
+        self.click(*field.rect.center)
+        self.key("ctrl+a")
+        self.type(path)
+        self.key("Return")
+        return dialog
 
     def answer(self, title, button, timeout=10.0):
         """Clicks a button of a dialog or message box: answer("Quillstead", "No")."""

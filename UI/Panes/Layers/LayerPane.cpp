@@ -505,8 +505,9 @@ void TpLayerPane::paneMovedOrSized() {
     if (!placement.saveFrame || isPlacing()) {
         return;
     }
+    // The position kept is the top-left corner (y up), which the placement at the next start reads back.
     const omUI::Rectangle f = frame();
-    placement.saveFrame(omUI::roundToInt(f.x()), omUI::roundToInt(f.y()), omUI::roundToInt(f.width()),
+    placement.saveFrame(omUI::roundToInt(f.x()), omUI::roundToInt(f.y() + f.height()), omUI::roundToInt(f.width()),
                         omUI::roundToInt(f.height()), dockedEdge(factoryMainWindow()));
 }
 

@@ -34,7 +34,7 @@ class WindowLayoutItem;
 // Where the pane's placement is kept between runs (the modeless-dialog manager's layers-editor values),
 // installed by the program; without them the pane docks right at its default size.
 struct TpLayerPanePlacement {
-    // Top-left x and bottom y, logical.
+    // The top-left corner, logical, y up.
     std::function<bool(int& x, int& y)> savedPosition;
     std::function<bool(int& width, int& height)> savedSize;
     std::function<std::int32_t()> savedDock;
