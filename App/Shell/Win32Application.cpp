@@ -257,6 +257,11 @@ void TpWin32Application::exec() {
 int quillsteadMain(int argc, char** argv) {
     processClock();
     startupPhase("process start");
+    // The canvas's driver check, when it will be made, runs in a process of its own from here on, in
+    // parallel with the start-up: a software rasteriser's driver is then never loaded into this one.
+    if (!qEnvironmentVariableIsSet("QSP_DISABLE_GL") && !qEnvironmentVariableIsSet("QSP_DISABLE_ICD_CHECK")) {
+        native::startGLRendererProbe(argc, argv);
+    }
     qputenv("QSG_INFO", "1");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     registerBrowserEmulation();
