@@ -694,6 +694,9 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
             ok = writeLabelPage(t, page.label.get());
         }
         if (ok && !cancelled) {
+            // The disk starts on what is written while the next page is compressed, so the closing
+            // fsync waits only for the last of it.
+            sync_file_range(syncFd, 0, 0, SYNC_FILE_RANGE_WRITE);
             if (progress.cancelled()) {
                 cancelled = true;
             } else {
