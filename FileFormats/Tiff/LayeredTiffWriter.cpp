@@ -58,7 +58,7 @@ struct StripJob {
     npc::TaskFuture done;
 };
 
-// Layer pages are LZW with the predictor, their pixels in file channel order.
+// Layer pages are LZW with the predictor; the image's red and blue are exchanged on the way into the file.
 constexpr layeredtiff::LzwStripOptions kLayerStrip{true, true};
 
 struct WriteProgress {
