@@ -86,9 +86,11 @@ class X11:
         self.lib.XSendEvent(self.display, wid, 0, 0, ctypes.byref(event))
         self.lib.XFlush(self.display)
 
-    def __del__(self):
-        if getattr(self, "display", None):
+    def close(self):
+        # Before the screen goes: Xlib ends the whole process when a connection's server has gone.
+        if self.display:
             self.lib.XCloseDisplay(self.display)
+            self.display = None
 
 
 def viewable_windows(display):
@@ -185,7 +187,7 @@ def phase(log, name):
     return None
 
 
-def run_once(name, command, title, timeout, ours):
+def run_once(name, command, title, timeout, ours, measure_quit=True):
     root = tempfile.mkdtemp(prefix="qs-peers-")
     try:
         for sub in ("home", "data", "config", "cache", "runtime", "tmp"):
@@ -260,15 +262,16 @@ def run_once(name, command, title, timeout, ours):
             result["hwm"] = hwm_mib(pid)
             result["rss_tree"] = sum(rss_mib(p) for p in descendants(pid))
             result["rss_gl"] = gl_rss_mib(pid)
-            x = X11(display)
-            closed = time.monotonic()
-            x.close_window(window[0])
-            while cpu_seconds(pid) is not None and not _is_zombie(pid):
-                if time.monotonic() - closed > 30:
-                    raise RuntimeError(f"{name}: did not quit")
-                time.sleep(0.002)
-            result["quit"] = time.monotonic() - closed
-            del x
+            if measure_quit:
+                x = X11(display)
+                closed = time.monotonic()
+                x.close_window(window[0])
+                x.close()
+                while cpu_seconds(pid) is not None and not _is_zombie(pid):
+                    if time.monotonic() - closed > 60:
+                        raise RuntimeError(f"{name}: did not quit")
+                    time.sleep(0.002)
+                result["quit"] = time.monotonic() - closed
         finally:
             if launcher.poll() is None:
                 os.killpg(launcher.pid, signal.SIGTERM)
@@ -331,7 +334,7 @@ def main():
                     continue
                 try:
                     figures.setdefault(name + "+open", []).append(
-                        run_once(name, command + [os.path.abspath(args.open)], title, args.timeout, ours))
+                        run_once(name, command + [os.path.abspath(args.open)], title, args.timeout, ours, False))
                 except RuntimeError as error:
                     print(f"{name} with the document: {error}")
     medians = {name: {key: statistics.median(r[key] for r in runs if key in r) for key in runs[0]}

@@ -243,8 +243,8 @@ size_t decodeLayerPages(const std::string& path, std::vector<std::vector<uint8_t
     return bytes;
 }
 
-void Read_ours(benchmark::State& state) {
-    Document& d = document();
+// The 10-layer document written by ours into the file ours; the layers are let go after it.
+void writeOurDocument(Document& d) {
     om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
     omImageFileDescriptor out;
     out.setImage(d.composite.get());
@@ -253,6 +253,11 @@ void Read_ours(benchmark::State& state) {
     d.holdLayers();
     plugin->write(out);
     d.releaseLayers();
+}
+
+void Read_ours(benchmark::State& state) {
+    Document& d = document();
+    writeOurDocument(d);
     readIntoStack(state, d.ours, kSide);
     state.SetBytesProcessed(int64_t(state.iterations()) * kLayers * kSide * kSide * 4);
 }
@@ -475,16 +480,8 @@ double childPeakGrowth(const char* side, const std::string& path) {
 // The 10-layer document in the file ours (written once by the first case that needs it).
 const std::string& peakDocument() {
     static const std::string path = [] {
-        Document& d = document();
-        om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
-        omImageFileDescriptor out;
-        out.setImage(d.composite.get());
-        out.fileName = omString::IString(d.ours.c_str(), omString::kUTF8Encoding);
-        out.layerStack = 0;
-        d.holdLayers();
-        plugin->write(out);
-        d.releaseLayers();
-        return d.ours;
+        writeOurDocument(document());
+        return document().ours;
     }();
     return path;
 }
