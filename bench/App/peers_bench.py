@@ -240,9 +240,10 @@ def run_once(name, command, title, timeout, ours, measure_quit=True):
                             result["dialogs"] = len(answered)
                     time.sleep(0.01)
             result["window"] = time.monotonic() - start
-            # Ready: the CPU time stops growing for half a second.
+            # Ready: the CPU time stops growing for half a second (for ours, once its phase log says the
+            # event loop is idle: a starved process on a loaded machine can sit still mid-read).
             last_cpu, last_change = cpu_seconds(pid), time.monotonic()
-            while time.monotonic() - last_change < 0.5:
+            while time.monotonic() - last_change < 0.5 or (ours and phase(log, "event loop idle") is None):
                 if time.monotonic() > deadline:
                     raise RuntimeError(f"{name}: never idle")
                 time.sleep(0.02)
