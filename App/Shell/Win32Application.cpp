@@ -175,6 +175,9 @@ void TpWin32Application::run() {
         rotateCanvas = false;
     }
     app->setRotateCanvas(rotateCanvas);
+    if (!rotateCanvas || !TpApplication::steps().openGLDriverCheck) {
+        native::abandonGLRendererProbe();  // no check will ask for its answer
+    }
     // Only a driver check that exists can fail.
     if (rotateCanvas && TpApplication::steps().openGLDriverCheck && !app->isOpenGLCanvasUsable()) {
         omResourceManager::instance();

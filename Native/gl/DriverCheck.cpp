@@ -134,6 +134,18 @@ void startGLRendererProbe(int argc, char** argv) {
     process.answer = ends[0];
 }
 
+void abandonGLRendererProbe() {
+    ProbeProcess& process = probeProcess();
+    if (process.pid <= 0) {
+        return;
+    }
+    ::close(process.answer);
+    ::kill(process.pid, SIGKILL);
+    while (::waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    process = ProbeProcess();
+}
+
 std::string probeGLRenderer() {
     ProbeProcess& process = probeProcess();
     if (process.pid > 0) {

@@ -54,8 +54,8 @@ bool mapsGLDriver() {
     return all.find("_dri.so") != std::string::npos || all.find("libLLVM") != std::string::npos;
 }
 
-// The probe in a process of its own: its answer is taken once, the process is reaped, and nothing of
-// the driver is loaded here; a probe process that cannot start its GUI application answers none
+// The probe in a process of its own: its answer is taken once (or the process abandoned), the process
+// is reaped, and nothing of the driver is loaded here; a probe process that cannot start its GUI application answers none
 // instead of hanging the program. Later probes are made here again (none without a GUI application).
 TEST(NativeGL, TheProbeProcessAnswersOnceAndLeavesNoDriverHere) {
     const struct {
@@ -68,6 +68,10 @@ TEST(NativeGL, TheProbeProcessAnswersOnceAndLeavesNoDriverHere) {
         char option[] = "-platform";
         std::string platform = c.platform;
         char* argv[] = {program, option, platform.data(), nullptr};
+        // One abandoned, then one asked.
+        native::startGLRendererProbe(3, argv);
+        native::abandonGLRendererProbe();
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
         native::startGLRendererProbe(3, argv);
         const std::string answer = native::probeGLRenderer();
         if (!c.answers) {

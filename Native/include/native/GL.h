@@ -83,5 +83,7 @@ std::string probeGLRenderer();
 // made. Called first thing in the program, while it is one thread and before any Qt object exists; the
 // probe process makes its own GUI application from argc and argv.
 void startGLRendererProbe(int argc, char** argv);
+// Ends a probe process whose answer will not be asked for (the check is off), so none is left behind.
+void abandonGLRendererProbe();
 
 }  // namespace native
