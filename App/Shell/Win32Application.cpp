@@ -175,6 +175,9 @@ void TpWin32Application::run() {
         rotateCanvas = false;
     }
     app->setRotateCanvas(rotateCanvas);
+    if (!rotateCanvas || !TpApplication::steps().openGLDriverCheck) {
+        native::abandonGLRendererProbe();  // no check will ask for its answer
+    }
     // Only a driver check that exists can fail.
     if (rotateCanvas && TpApplication::steps().openGLDriverCheck && !app->isOpenGLCanvasUsable()) {
         omResourceManager::instance();
@@ -257,6 +260,11 @@ void TpWin32Application::exec() {
 int quillsteadMain(int argc, char** argv) {
     processClock();
     startupPhase("process start");
+    // The canvas's driver check, when it will be made, runs in a process of its own from here on, in
+    // parallel with the start-up: a software rasteriser's driver is then never loaded into this one.
+    if (!qEnvironmentVariableIsSet("QSP_DISABLE_GL") && !qEnvironmentVariableIsSet("QSP_DISABLE_ICD_CHECK")) {
+        native::startGLRendererProbe(argc, argv);
+    }
     qputenv("QSG_INFO", "1");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     registerBrowserEmulation();

@@ -95,7 +95,9 @@ bool TiffHandle::open(const char* path, int descriptor, const char* mode) {
 }
 
 bool TiffHandle::openForReading(const std::string& path) {
-    return open(path.c_str(), -1, "r");
+    // Read, not mapped: a mapped file's pages count in the process's memory as they are touched, so a
+    // whole document's compressed bytes would stand beside its decoded layers at the end of the read.
+    return open(path.c_str(), -1, "rm");
 }
 
 bool TiffHandle::openForWriting(int descriptor, const std::string& name) {

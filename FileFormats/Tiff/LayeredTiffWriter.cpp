@@ -19,6 +19,7 @@
 #include "FileFormats/Framework/PaintManagerAccess.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "FileFormats/Tiff/LayeredTiffSummary.h"
+#include "FileFormats/Tiff/LzwStrip.h"
 #include "FileFormats/Tiff/TiffHandle.h"
 #include "Image/Memory/ImageScaling.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -45,122 +46,20 @@ void setPixelTags(TIFF* tiff, int32_t width, int32_t height, uint16_t orientatio
     TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
 }
 
-void swapRedBlueForWrite(uint8_t* pixels, size_t count) {
-    for (size_t k = 0; k < count; ++k) {
-        std::swap(pixels[4 * k], pixels[4 * k + 2]);
-    }
-}
-
 std::atomic<int32_t> stripThreads{0};
-
-// A write-only TIFF in memory: the one strip a codec handle writes is taken from it. Its block is kept
-// from strip to strip and grows without being cleared.
-struct MemorySink {
-    std::unique_ptr<uint8_t[]> block;
-    uint64_t capacity = 0, size = 0, at = 0;
-};
-
-tmsize_t sinkRead(thandle_t, void*, tmsize_t) {
-    return 0;
-}
-
-tmsize_t sinkWrite(thandle_t handle, void* data, tmsize_t n) {
-    auto* sink = static_cast<MemorySink*>(handle);
-    const uint64_t end = sink->at + uint64_t(n);
-    if (end > sink->capacity) {
-        const uint64_t capacity = std::max<uint64_t>(end, 2 * sink->capacity);
-        std::unique_ptr<uint8_t[]> grown(new uint8_t[size_t(capacity)]);
-        if (sink->size > 0) {
-            std::memcpy(grown.get(), sink->block.get(), size_t(sink->size));
-        }
-        sink->block = std::move(grown);
-        sink->capacity = capacity;
-    }
-    if (sink->at > sink->size) {
-        std::memset(sink->block.get() + sink->size, 0, size_t(sink->at - sink->size));
-    }
-    std::memcpy(sink->block.get() + sink->at, data, size_t(n));
-    sink->at = end;
-    sink->size = std::max(sink->size, end);
-    return n;
-}
-
-toff_t sinkSeek(thandle_t handle, toff_t offset, int whence) {
-    auto* sink = static_cast<MemorySink*>(handle);
-    if (whence == SEEK_SET) {
-        sink->at = offset;
-    } else if (whence == SEEK_CUR) {
-        sink->at += offset;
-    } else {
-        sink->at = sink->size + offset;
-    }
-    return sink->at;
-}
-
-int sinkClose(thandle_t) {
-    return 0;
-}
-
-toff_t sinkSize(thandle_t handle) {
-    return static_cast<MemorySink*>(handle)->size;
-}
-
-int sinkMap(thandle_t, void**, toff_t*) {
-    return 0;
-}
-
-void sinkUnmap(thandle_t, void*, toff_t) {}
-
-int quietHandler(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;
-}
-
-// One layer-page strip of count rows (in file order) compressed as the page compresses it: LZW and the
-// predictor restart at every strip, so its bytes do not depend on the rest of the page and can be made on
-// any thread, then written raw in order. The pixels are overwritten. The bytes are left in the sink, at
-// *offset.
-bool encodeLayerStrip(uint8_t* pixels, int32_t width, int32_t count, MemorySink& sink, std::vector<uint8_t>& raw,
-                      uint64_t* offset, uint64_t* bytes) {
-    sink.size = sink.at = 0;
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, &quietHandler, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, &quietHandler, nullptr);
-    TIFF* tiff = TIFFClientOpenExt("strip", "w", &sink, &sinkRead, &sinkWrite, &sinkSeek, &sinkClose, &sinkSize,
-                                   &sinkMap, &sinkUnmap, options);
-    TIFFOpenOptionsFree(options);
-    if (tiff == nullptr) {
-        return false;
-    }
-    setPixelTags(tiff, width, count, ORIENTATION_BOTLEFT);
-    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(count));
-    // The codec's output buffer is the slot's, kept across strips: a fresh one of a strip's size per
-    // strip on every worker costs more in page faults and unmapping than the compression.
-    const size_t rawBytes = std::max<size_t>(size_t(width) * size_t(count) * 4, 8192);
-    if (raw.size() < rawBytes) {
-        raw.resize(rawBytes);
-    }
-    bool ok = TIFFWriteBufferSetup(tiff, raw.data(), tmsize_t(raw.size())) == 1 &&
-              TIFFWriteEncodedStrip(tiff, 0, pixels, tmsize_t(width) * count * 4) >= 0;
-    if (ok) {
-        *offset = TIFFGetStrileOffset(tiff, 0);
-        *bytes = TIFFGetStrileByteCount(tiff, 0);
-        ok = *offset + *bytes <= sink.size;
-    }
-    TIFFCleanup(tiff);
-    return ok;
-}
 
 // A strip on its way through the workers: its pixels, then its compressed bytes. The slots of a page
 // are reused strip after strip.
 struct StripJob {
     std::vector<uint8_t> pixels;
-    std::vector<uint8_t> raw;
-    MemorySink sink;
-    uint64_t offset = 0, bytes = 0;
+    std::vector<uint8_t> encoded;
+    layeredtiff::LzwStripEncoder encoder;
+    size_t bytes = 0;
     npc::TaskFuture done;
-    bool ok = false;
 };
+
+// Layer pages are LZW with the predictor; the image's red and blue are exchanged on the way into the file.
+constexpr layeredtiff::LzwStripOptions kLayerStrip{true, true};
 
 struct WriteProgress {
     omUtil::AsyncTaskProgress* reporter;
@@ -272,8 +171,9 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
     }
 
     const int32_t strips = (page.height + kStripRows - 1) / kStripRows;
-    // The strip's rows in file order and channel order; false when the image refuses them.
-    const auto fillStrip = [&](int32_t i, std::vector<uint8_t>& pixels, bool swap) {
+    // The strip's rows in file order (the channels are exchanged by the encoder); false when the image
+    // refuses them.
+    const auto fillStrip = [&](int32_t i, std::vector<uint8_t>& pixels) {
         const int32_t count = std::min(rows, page.height - i * rows);
         const int32_t y = page.sourceY + i * rows;
         const size_t stripBytes = size_t(page.width) * size_t(rows) * 4;
@@ -288,9 +188,6 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
             for (size_t k = 0; k < size_t(page.width) * size_t(count); ++k) {
                 std::memcpy(&pixels[4 * k], &fill, 4);
             }
-        }
-        if (swap) {
-            swapRedBlueForWrite(pixels.data(), size_t(page.width) * size_t(count));
         }
         return true;
     };
@@ -314,12 +211,16 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
         }
     }
     if (pool == nullptr) {
+        layeredtiff::LzwStripEncoder encoder;
+        std::vector<uint8_t> encoded;
         for (int32_t i = 0; i < strips; ++i) {
             const int32_t count = std::min(rows, page.height - i * rows);
-            if (!fillStrip(i, strip, true)) {
+            if (!fillStrip(i, strip)) {
                 return false;
             }
-            if (TIFFWriteEncodedStrip(tiff, uint32_t(i), strip.data(), tmsize_t(page.width) * count * 4) < 0) {
+            const size_t bytes =
+                encoder.encode(strip.data(), size_t(page.width) * 4, page.width, count, false, kLayerStrip, encoded);
+            if (TIFFWriteRawStrip(tiff, uint32_t(i), encoded.data(), tmsize_t(bytes)) < 0) {
                 return false;
             }
             if (!stripWritten(i)) {
@@ -338,22 +239,22 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
     for (int32_t i = 0; ok && !cancelled && i < strips; ++i) {
         while (next < strips && size_t(next - i) < queue.size()) {
             StripJob& job = queue[size_t(next) % queue.size()];
-            if (!fillStrip(next, job.pixels, false)) {
+            if (!fillStrip(next, job.pixels)) {
                 ok = false;
                 break;
             }
             const int32_t count = std::min(rows, page.height - next * rows);
             const int32_t width = page.width;
+            job.bytes = 0;
             job.done = pool->submit([&job, width, count] {
                 try {
-                    swapRedBlueForWrite(job.pixels.data(), size_t(width) * size_t(count));
-                    job.ok = encodeLayerStrip(job.pixels.data(), width, count, job.sink, job.raw, &job.offset,
-                                              &job.bytes);
+                    job.bytes = job.encoder.encode(job.pixels.data(), size_t(width) * 4, width, count, false,
+                                                   kLayerStrip, job.encoded);
                 } catch (...) {
-                    job.ok = false;  // kept here: a failure thrown from the wait would leave strips queued
+                    job.bytes = 0;  // kept here: a failure thrown from the wait would leave strips queued
                 }
             });
-            ++next;
+        ++next;
         }
         if (!ok) {
             break;
@@ -361,7 +262,7 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
         StripJob& job = queue[size_t(i) % queue.size()];
         job.done.wait();
         job.done = npc::TaskFuture();
-        ok = job.ok && TIFFWriteRawStrip(tiff, uint32_t(i), job.sink.block.get() + job.offset, tmsize_t(job.bytes)) >= 0;
+        ok = job.bytes > 0 && TIFFWriteRawStrip(tiff, uint32_t(i), job.encoded.data(), tmsize_t(job.bytes)) >= 0;
         if (ok) {
             stripWritten(i);
         }
@@ -403,14 +304,15 @@ bool writeLabelPage(TIFF* tiff, ilImage* label) {
                        1, nullptr) != 0) {
         return false;
     }
-    swapRedBlueForWrite(pixels.data(), size_t(width) * size_t(height));
     TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_REDUCEDIMAGE));
     setPixelTags(tiff, width, height, ORIENTATION_BOTLEFT);
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     // One strip holding the whole page.
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
-    return TIFFWriteEncodedStrip(tiff, 0, pixels.data(), tmsize_t(pixels.size())) >= 0 &&
-           TIFFWriteDirectory(tiff) == 1;
+    layeredtiff::LzwStripEncoder encoder;
+    std::vector<uint8_t> encoded;
+    const size_t bytes = encoder.encode(pixels.data(), size_t(width) * 4, width, height, false, kLayerStrip, encoded);
+    return TIFFWriteRawStrip(tiff, 0, encoded.data(), tmsize_t(bytes)) >= 0 && TIFFWriteDirectory(tiff) == 1;
 }
 
 bool labelHasData(ilImage* label) {
@@ -511,7 +413,20 @@ bool omLayeredTiffIO::writeImageStrips(TIFF* tiff, ilImage* image, bool closePag
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rows));
     const size_t rowBytes = size_t(width) * 4;
     std::vector<uint8_t> buffer(rowBytes * size_t(rows));
-    std::vector<uint8_t> flipped(buffer.size());
+    // LZW strips (the plug-in's own pages) are made here, their rows turned on the way; any other
+    // compression goes through libtiff's codec.
+    uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE, fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    // The predictor is a tag of the LZW codec only: asked of any other, libtiff reports an error.
+    if (compression == COMPRESSION_LZW) {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &predictor);
+    }
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &fillOrder);
+    const bool ownCodec = compression == COMPRESSION_LZW && fillOrder == FILLORDER_MSB2LSB &&
+                          (predictor == PREDICTOR_NONE || predictor == PREDICTOR_HORIZONTAL);
+    layeredtiff::LzwStripEncoder encoder;
+    const layeredtiff::LzwStripOptions options{predictor == PREDICTOR_HORIZONTAL, false};
+    std::vector<uint8_t> flipped;
     const int32_t strips = (height + kStripRows - 1) / kStripRows;
     for (int32_t i = 0; i < strips; ++i) {
         // Strip i holds the rows from the top; the image keeps its bottom row first.
@@ -520,6 +435,14 @@ bool omLayeredTiffIO::writeImageStrips(TIFF* tiff, ilImage* image, bool closePag
         if (image->getTile(0, y0, 0, width, count, 1, buffer.data(), 0, y0, 0, width, count, 1, nullptr) != 0) {
             return false;
         }
+        if (ownCodec) {
+            const size_t bytes = encoder.encode(buffer.data(), rowBytes, width, count, true, options, flipped);
+            if (TIFFWriteRawStrip(tiff, uint32_t(i), flipped.data(), tmsize_t(bytes)) < 0) {
+                return false;
+            }
+            continue;
+        }
+        flipped.resize(buffer.size());
         for (int32_t r = 0; r < count; ++r) {
             std::memcpy(&flipped[size_t(r) * rowBytes], &buffer[size_t(count - 1 - r) * rowBytes], rowBytes);
         }
@@ -771,6 +694,9 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
             ok = writeLabelPage(t, page.label.get());
         }
         if (ok && !cancelled) {
+            // The disk starts on what is written while the next page is compressed, so the closing
+            // fsync waits only for the last of it.
+            sync_file_range(syncFd, 0, 0, SYNC_FILE_RANGE_WRITE);
             if (progress.cancelled()) {
                 cancelled = true;
             } else {

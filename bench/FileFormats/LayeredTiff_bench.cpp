@@ -9,17 +9,26 @@
 // Every case runs on one thread on both sides.
 // ReadMany/<n>: documents of n small layers read into such a stack; the time per layer stays flat
 // when the read is linear in the layers.
+// ReadPeak: the most memory the 10-layer read takes, each side in a process of its own: the growth of
+// the peak resident size over the size before the read, ours reading into a stack of the paint manager
+// whose host already shows the canvas, the reference libtiff decoding the same layer pages into buffers
+// of their own (the layer pixels and libtiff's strip buffers). Printed after the ratio table as peak MiB,
+// against the file's decoded pixels (the composite and the layers) and ours / reference.
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../BenchReport.h"
+#include "Base/MemoryManager.h"
 #include "Base/PlatformHooks.h"
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
 #include "FileFormats/Framework/tests/FakeDocument.h"
@@ -83,7 +92,9 @@ struct Document {
     // read would time evicting these to the swap file rather than reading.
     void releaseLayers() { doc.RemoveAllLayers(0); }
     ~Document() {
-        unlink(ours.c_str());
+        if (!ours.empty()) {
+            unlink(ours.c_str());
+        }
         unlink(reference.c_str());
     }
     FakeDocument doc;
@@ -232,8 +243,8 @@ size_t decodeLayerPages(const std::string& path, std::vector<std::vector<uint8_t
     return bytes;
 }
 
-void Read_ours(benchmark::State& state) {
-    Document& d = document();
+// The 10-layer document written by ours into the file ours; the layers are let go after it.
+void writeOurDocument(Document& d) {
     om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
     omImageFileDescriptor out;
     out.setImage(d.composite.get());
@@ -242,6 +253,11 @@ void Read_ours(benchmark::State& state) {
     d.holdLayers();
     plugin->write(out);
     d.releaseLayers();
+}
+
+void Read_ours(benchmark::State& state) {
+    Document& d = document();
+    writeOurDocument(d);
     readIntoStack(state, d.ours, kSide);
     state.SetBytesProcessed(int64_t(state.iterations()) * kLayers * kSide * kSide * 4);
 }
@@ -413,8 +429,122 @@ void WriteMany(benchmark::State& state) {
     state.counters["us_per_layer"] = 1e6 * seconds / double(count) / double(state.iterations());
 }
 
+// ---- peak memory of a read ----------------------------------------------------------------------
+
+// A field of /proc/self/status in MiB.
+double statusMiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0) {
+            return std::strtod(line.c_str() + length, nullptr) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// The growth of the peak resident size in MiB over the size before read(), or a negative value when the
+// read failed. Run in a process of its own (the program started again with --peak-child), so that no
+// side finds memory the other or the set-up freed.
+template <typename Read>
+double peakGrowth(Read read) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const double before = statusMiB("VmRSS:");
+    if (!read()) {
+        return -1;
+    }
+    return statusMiB("VmHWM:") - before;
+}
+
+// The child's answer for one side: the program run again on the file.
+double childPeakGrowth(const char* side, const std::string& path) {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        return -1;
+    }
+    self[length] = '\0';
+    const std::string command = std::string("'") + self + "' --peak-child " + side + " '" + path + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr) {
+        return -1;
+    }
+    double growth = -1;
+    if (std::fscanf(child, "%lf", &growth) != 1) {
+        growth = -1;
+    }
+    return ::pclose(child) == 0 ? growth : -1;
+}
+
+// The 10-layer document in the file ours (written once by the first case that needs it).
+const std::string& peakDocument() {
+    static const std::string path = [] {
+        writeOurDocument(document());
+        return document().ours;
+    }();
+    return path;
+}
+
+constexpr double kDecodedMiB = double(kLayers + 1) * kSide * kSide * 4 / (1024.0 * 1024.0);
+
+void reportPeak(benchmark::State& state, double growth) {
+    if (growth < 0) {
+        state.SkipWithError("read failed");
+        return;
+    }
+    state.counters["peak_MiB"] = growth;
+    state.counters["per_decoded"] = growth / kDecodedMiB;
+}
+
+void ReadPeak_ours(benchmark::State& state) {
+    const std::string path = peakDocument();
+    double growth = -1;
+    for (auto _ : state) {
+        growth = childPeakGrowth("ours", path);
+    }
+    reportPeak(state, growth);
+}
+
+void ReadPeak_reference(benchmark::State& state) {
+    const std::string path = peakDocument();
+    double growth = -1;
+    for (auto _ : state) {
+        growth = childPeakGrowth("reference", path);
+    }
+    reportPeak(state, growth);
+}
+
+// The child of a ReadPeak case: the memory manager as the program has it, then one read of the file.
+int peakChild(const std::string& side, const std::string& path) {
+    omMemoryManagerInit(true);
+    double growth = -1;
+    if (side == "ours") {
+        installCanvasHost(kSide, kSide);
+        installPaintManagerAccess();
+        PaintManager& pm = PaintManager::Instance();
+        const int32_t slot = pm.CreateLayerStack(nullptr);
+        growth = peakGrowth([&] {
+            om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
+            omImageFileDescriptor in;
+            in.fileName = omString::IString(path.c_str(), omString::kUTF8Encoding);
+            in.layerStack = slot;
+            return plugin->readDocument(in);
+        });
+    } else {
+        growth = peakGrowth([&] {
+            std::vector<std::vector<uint8_t>> layers;
+            return decodeLayerPages(path, layers) > 0;
+        });
+    }
+    std::printf("%.3f\n", growth);
+    return growth < 0 ? 1 : 0;
+}
+
 }  // namespace
 
+BENCHMARK(ReadPeak_ours)->Name("ReadPeak/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ReadPeak_reference)->Name("ReadPeak/reference")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(Write_ours)->Name("Write/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(Write_reference)->Name("Write/reference")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(WriteMagick_ours)->Name("WriteMagick/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -426,4 +556,28 @@ BENCHMARK(ReadStack_reference)->Name("ReadStack/reference")->Unit(benchmark::kMi
 BENCHMARK(WriteMany)->Name("WriteMany")->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(ReadMany)->Name("ReadMany")->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-QS_BENCHMARK_MAIN_WITH_RATIOS();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--peak-child") {
+        return peakChild(argv[2], argv[3]);
+    }
+    // The 10-layer document for the program-level open (bench/App/peers_bench.py --open).
+    if (argc == 3 && std::string(argv[1]) == "--write-document") {
+        Document& d = document();
+        d.ours = argv[2];
+        peakDocument();
+        d.ours.clear();  // kept
+        return 0;
+    }
+    RatioReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter)) {
+        return 1;
+    }
+    const double ours = reporter.rate("ReadPeak/ours", "peak_MiB");
+    const double reference = reporter.rate("ReadPeak/reference", "peak_MiB");
+    if (ours > 0 && reference > 0) {
+        std::printf("\npeak memory of the 10-layer read (growth of the peak resident size, %.0f MiB decoded):\n"
+                    "  ours %.0f MiB (%.2f x decoded), reference %.0f MiB (%.2f x decoded), ours / reference %.2f\n",
+                    kDecodedMiB, ours, ours / kDecodedMiB, reference, reference / kDecodedMiB, ours / reference);
+    }
+    return 0;
+}

@@ -74,7 +74,16 @@ int32_t glSwapInterval();
 // Whether a GL_RENDERER string names a software rasteriser (llvmpipe, softpipe, swrast, ...).
 bool isSoftwareGLRenderer(const char* renderer);
 // Makes a temporary context on an offscreen surface and answers its GL_RENDERER string (empty when
-// none could be made). The context current before the call is current again after it.
+// none could be made). The context current before the call is current again after it. After
+// startGLRendererProbe the answer is the probe process's (empty when it failed or crashed), and this
+// process loads nothing of OpenGL for it.
 std::string probeGLRenderer();
+// Starts the probe in a process of its own, so that a process whose canvas will not use OpenGL (a
+// software rasteriser) never maps the driver and its compiler, which stay loaded once a context was
+// made. Called first thing in the program, while it is one thread and before any Qt object exists; the
+// probe process makes its own GUI application from argc and argv.
+void startGLRendererProbe(int argc, char** argv);
+// Ends a probe process whose answer will not be asked for (the check is off), so none is left behind.
+void abandonGLRendererProbe();
 
 }  // namespace native
