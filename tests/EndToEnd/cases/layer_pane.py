@@ -26,16 +26,20 @@ def _open_pane(s):
     last = []
 
     def settled():
-        # The pane is placed and docked after it shows: its frame is read once it stays put.
+        # The pane shows where it was made and then moves to dock against the main window's right edge, a
+        # step that a loaded machine puts off for a second or more: its frame is read once it is docked there
+        # and stays put.
         try:
             r = _pane(s)
         except AssertionError:
             return None
+        main = s.main_window()
+        docked = main is not None and r.x + r.w == main.rect.x + main.rect.w
         same = bool(last) and (last[-1].x, last[-1].y, last[-1].w, last[-1].h) == (r.x, r.y, r.w, r.h)
         last.append(r)
-        return r if same else None
+        return r if docked and same else None
 
-    return wait_until("the layer pane in its place", settled, 20.0, 0.4)
+    return wait_until("the layer pane docked in its place", settled, 20.0, 0.2)
 
 
 def _layers(path):
