@@ -21,6 +21,7 @@
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/CommandManager/Services/WindowControllerServices.h"
 #include "Tools/Framework/ToolCommandServices.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
@@ -1253,6 +1254,8 @@ void TpBrush::leaveEraser() {
         return;
     }
     setSelectedCommand(s.lastNonEraser);
+    // The palette, the library and the editor mark the selection as they do for any other brush change.
+    TpPindleWindowControllerServices::current().brushChanged(nullptr, 1);
     if (!s.eraserEnd) {
         selectBrushCommand(s.lastNonEraser);
     }

@@ -23,6 +23,7 @@
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/CommandManager/Services/WindowControllerServices.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "CurveKernel/Objects/OgKernel.h"
 #include "CurveKernel/Objects/OgObjectOps.h"
@@ -498,12 +499,22 @@ TEST_F(BrushToolTest, BrushSelectionPreviousBrushAndTheEraserEnd) {
     EXPECT_EQ(pm.GetPaintParams().maximumRadius, 12.0f);
     EXPECT_NE(pm.GetStrokeSettings().stampBlendType, BrushPreset::kEraserBlend);
 
-    // The hard eraser picked from the palette: picking a colour returns to the last painting brush.
+    // The hard eraser picked from the palette: picking a colour returns to the last painting brush, and the
+    // brush windows hear of it to mark the new selection; leaving a painting brush is no change.
+    struct Announcements : TpPindleWindowControllerServices {
+        std::vector<int32_t> selected;
+        void brushChanged(const void*, int32_t) override { selected.push_back(TpBrush::selectedCommand()); }
+    } windows;
+    TpPindleWindowControllerServices::install(&windows);
     TpBrush::selectBrushCommand(TpBrush::kEraserEndCommand);
     EXPECT_EQ(TpBrush::lastNonEraserCommand(), kPaintBrush);
     TpBrush::leaveEraser();
     EXPECT_EQ(TpBrush::selectedCommand(), kPaintBrush);
     EXPECT_EQ(TpBrush::currentCommand(), kPaintBrush);
+    EXPECT_EQ(windows.selected, std::vector<int32_t>{kPaintBrush});
+    TpBrush::leaveEraser();
+    EXPECT_EQ(windows.selected.size(), 1u);
+    TpPindleWindowControllerServices::install(nullptr);
 
     // An unknown command falls back to the first brush there is.
     TpBrush::selectBrushCommand(999);
