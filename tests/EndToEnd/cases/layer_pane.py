@@ -252,15 +252,20 @@ def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reac
                 wait_until("the marking menu to go", menu_gone, 5.0)
 
         # A loaded machine can make the wait for the menu outlast the double-click time: the second click is
-        # then a click of its own, and the double click is made again, as a person would.
+        # then a click of its own, and the double click is made again, as a person would. The second try is
+        # a quick double click, whose second press reaches the row while a slow program has not yet shown
+        # the menu.
         dialog = None
-        for _ in range(3):
-            s.xdotool("click", 1)
-            close_menu()
-            dialog = s.window("Rename Layer")
-            if dialog is not None:
-                break
-            s.xdotool("click", 1)
+        for attempt in range(3):
+            if attempt == 1:
+                s.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+            else:
+                s.xdotool("click", 1)
+                close_menu()
+                dialog = s.window("Rename Layer")
+                if dialog is not None:
+                    break
+                s.xdotool("click", 1)
             try:
                 dialog = s.wait_window("Rename Layer", timeout=3.0)
                 break
