@@ -21,6 +21,7 @@
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/CommandManager/Services/WindowControllerServices.h"
 #include "Tools/Framework/ToolCommandServices.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
@@ -463,7 +464,7 @@ bool TpBrush::suspend() {
     PaintManager::Instance().SyncCurrentLayer(true, false);
     submitAction();
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->suspendGuides();
+        snap->brushSuspended();
     }
     return true;
 }
@@ -471,7 +472,7 @@ bool TpBrush::suspend() {
 bool TpBrush::resume() {
     const bool resumed = activate();
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->resumeGuides();
+        snap->brushResumed();
     }
     return resumed;
 }
@@ -502,7 +503,7 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
     }
     // A shown guide takes the pen and drives the stroke itself.
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->onBrushPenDown(event);
+        snap->brushPenDown(event);
         return;
     }
     if (state().preset == nullptr || onPad(event)) {
@@ -536,7 +537,7 @@ void TpBrush::onPenMove(const TpPenEvent& event) {
         return;
     }
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->onBrushPenMove(event);
+        snap->brushPenMove(event);
         return;
     }
     if (!m_penDown || state().capture || !isActive() || m_action == nullptr ||
@@ -798,7 +799,7 @@ void TpBrush::beginStroke(float x, float y, float pressure, float rotation, floa
     m_guideCurve = nullptr;
     if (TpSnapTool* snap = TpSnapTool::current()) {
         settings.interpolate = snap->snapKind();
-        if (og_spline* curve = snap->snapCurve()) {
+        if (og_spline* curve = snap->guideCurve()) {
             if (og_spline* copy = og_copy_spline(curve, nullptr, nullptr)) {
                 m_guideCurve = new OgSplineRef(copy);
             }
@@ -1253,6 +1254,8 @@ void TpBrush::leaveEraser() {
         return;
     }
     setSelectedCommand(s.lastNonEraser);
+    // The palette, the library and the editor mark the selection as they do for any other brush change.
+    TpPindleWindowControllerServices::current().brushChanged(nullptr, 1);
     if (!s.eraserEnd) {
         selectBrushCommand(s.lastNonEraser);
     }

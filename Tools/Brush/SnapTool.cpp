@@ -49,7 +49,7 @@ void TpSnapTool::clearCurrent() {
     TpSnapActionTarget::setCurrent(nullptr);
 }
 
-bool TpSnapTool::isPanZoomToolActive() {
+bool TpSnapTool::isPanZoomActive() {
     omToolManager* manager = toolManager();
     return manager != nullptr && manager->isToolActive(TpCanvasToolManager::kPanZoomTool);
 }
@@ -65,7 +65,7 @@ void TpSnapTool::dropAction() {
 void TpSnapTool::beginSnapStroke(const TpPenEvent& pen) {
     // What is left of an interrupted stroke is neither recorded nor kept.
     dropAction();
-    if (!isOverHandle(pen)) {
+    if (!isOnHandle(pen)) {
         TpBrush* brush = brushTool();
         if (brush != nullptr && !brush->canPaintOnCurrentLayer()) {
             return;
@@ -82,7 +82,7 @@ void TpSnapTool::beginSnapStroke(const TpPenEvent& pen) {
     }
 }
 
-bool TpSnapTool::forwardPenMove(const TpPenEvent& pen) {
+bool TpSnapTool::continueSnapStroke(const TpPenEvent& pen) {
     if (m_action == nullptr) {
         return false;
     }
@@ -90,7 +90,7 @@ bool TpSnapTool::forwardPenMove(const TpPenEvent& pen) {
     return true;
 }
 
-void TpSnapTool::finishAction(const TpPenEvent& pen) {
+void TpSnapTool::endSnapStroke(const TpPenEvent& pen) {
     if (m_action == nullptr) {
         return;
     }
@@ -101,7 +101,7 @@ void TpSnapTool::finishAction(const TpPenEvent& pen) {
     omActionRecorder::instance().submit(action, false);
 }
 
-void TpSnapTool::beginStroke(const TpPenEvent& pen) {
+void TpSnapTool::startBrushStroke(const TpPenEvent& pen) {
     m_state = kPainting;
     if (TpBrush* brush = brushTool()) {
         const float s = pen.pixelScale;
@@ -109,14 +109,14 @@ void TpSnapTool::beginStroke(const TpPenEvent& pen) {
     }
 }
 
-void TpSnapTool::continueStroke(const TpPenEvent& pen) {
+void TpSnapTool::continueBrushStroke(const TpPenEvent& pen) {
     if (TpBrush* brush = brushTool()) {
         const float s = pen.pixelScale;
         brush->addStrokeSample(pen.x * s, pen.y * s, pen.pressure, pen.rotation, pen.altitude, pen.azimuth);
     }
 }
 
-void TpSnapTool::endStroke() {
+void TpSnapTool::endBrushStroke() {
     if (m_state == kPainting) {
         if (TpBrush* brush = brushTool()) {
             brush->endStroke(0.0f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f);
@@ -128,13 +128,13 @@ void TpSnapTool::endStroke() {
 void TpSnapTool::snapStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth,
                                 uint32_t modifiers) {
     m_downModifiers = modifiers;
-    onSnapStrokeDown(replayed(x, y, pressure, rotation, altitude, azimuth));
+    snapStrokeDown(replayed(x, y, pressure, rotation, altitude, azimuth));
 }
 
 void TpSnapTool::snapStrokeMove(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
-    onSnapStrokeMove(replayed(x, y, pressure, rotation, altitude, azimuth));
+    snapStrokeMove(replayed(x, y, pressure, rotation, altitude, azimuth));
 }
 
 void TpSnapTool::snapStrokeUp(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
-    onSnapStrokeUp(replayed(x, y, pressure, rotation, altitude, azimuth));
+    snapStrokeUp(replayed(x, y, pressure, rotation, altitude, azimuth));
 }

@@ -25,37 +25,37 @@ public:
 
     virtual int32_t snapKind() const = 0;
     // The curve strokes follow while this guide is current; not owned by the caller.
-    virtual og_spline* snapCurve() { return nullptr; }
-    // Moves the view point onto the guide; curve is the brush's copy of snapCurve, or null.
+    virtual og_spline* guideCurve() { return nullptr; }
+    // Moves the view point onto the guide; curve is the brush's copy of guideCurve, or null.
     virtual void snapPoint(float& x, float& y, og_spline* curve) = 0;
     virtual void dismiss() = 0;
-    virtual bool snapCursor(float x, float y, int32_t& cursorId) { return (void)x, (void)y, (void)cursorId, false; }
-    virtual void suspendGuides() {}
-    virtual void resumeGuides() {}
-    virtual void onBrushPenDown(const TpPenEvent& pen) = 0;
-    virtual void onBrushPenMove(const TpPenEvent& pen) = 0;
+    virtual bool cursorAt(float x, float y, int32_t& cursorId) { return (void)x, (void)y, (void)cursorId, false; }
+    virtual void brushSuspended() {}
+    virtual void brushResumed() {}
+    virtual void brushPenDown(const TpPenEvent& pen) = 0;
+    virtual void brushPenMove(const TpPenEvent& pen) = 0;
     void beginSnapAction() override { m_state = kIdle; }
-    virtual void onSnapStrokeDown(const TpPenEvent& pen) { (void)pen; }
-    virtual void onSnapStrokeMove(const TpPenEvent& pen) { (void)pen; }
-    virtual void onSnapStrokeUp(const TpPenEvent& pen) { (void)pen; }
+    virtual void snapStrokeDown(const TpPenEvent& pen) { (void)pen; }
+    virtual void snapStrokeMove(const TpPenEvent& pen) { (void)pen; }
+    virtual void snapStrokeUp(const TpPenEvent& pen) { (void)pen; }
     void endSnapAction() override {}
     void setSnapEnabled(bool value) override { (void)value; }
-    virtual bool isOverHandle(const TpPenEvent& pen) = 0;
+    virtual bool isOnHandle(const TpPenEvent& pen) = 0;
 
     // ---- registration ----------------------------------------------------------------------------
     static void setCurrent(TpSnapTool* tool);
     static TpSnapTool* current();
     static void clearCurrent();
     // The pan/zoom tool holds the pen.
-    static bool isPanZoomToolActive();
+    static bool isPanZoomActive();
 
     // ---- the snapped stroke ----------------------------------------------------------------------
     void beginSnapStroke(const TpPenEvent& pen);
-    bool forwardPenMove(const TpPenEvent& pen);
-    void finishAction(const TpPenEvent& pen);
-    void beginStroke(const TpPenEvent& pen);
-    void continueStroke(const TpPenEvent& pen);
-    void endStroke();
+    bool continueSnapStroke(const TpPenEvent& pen);
+    void endSnapStroke(const TpPenEvent& pen);
+    void startBrushStroke(const TpPenEvent& pen);
+    void continueBrushStroke(const TpPenEvent& pen);
+    void endBrushStroke();
     void setDraggingHandle() { m_state = kDraggingHandle; }
     bool isPaintingStroke() const { return m_state == kPainting; }
     bool isDraggingHandle() const { return m_state == kDraggingHandle; }

@@ -137,7 +137,7 @@ TpCurveRulerTool::TpCurveRulerTool(omToolManager* manager) : TpSnapGuideTool(man
 
 TpCurveRulerTool::~TpCurveRulerTool() {
     if (isActive()) {
-        endStroke();
+        endBrushStroke();
         if (TpSnapTool::current() == this) {
             TpSnapTool::clearCurrent();
         }
@@ -211,7 +211,7 @@ om::RefPtr<OgSplineRef> TpCurveRulerTool::copySpline() const {
 }
 
 void TpCurveRulerTool::snapPoint(float& x, float& y, og_spline* curve) {
-    og_spline* spline = curve != nullptr ? curve : snapCurve();
+    og_spline* spline = curve != nullptr ? curve : guideCurve();
     if (spline == nullptr) {
         return;
     }
@@ -259,7 +259,7 @@ void TpCurveRulerTool::updateHUDText() { TpHudReadout::instance().setHUDText(hud
 void TpCurveRulerTool::showOverlay() {
     int32_t w = 0, h = 0;
     guideview::viewSize(w, h);
-    m_overlayImage = m_renderer.render(snapCurve(), w, h);
+    m_overlayImage = m_renderer.render(guideCurve(), w, h);
     if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_overlayImage != nullptr) {
         const int32_t at[2] = {0, 0};
         view->addOverlay(m_overlayImage.get(), at, false, 1.0f, true);
@@ -273,7 +273,7 @@ void TpCurveRulerTool::rerender() {
     int32_t w = 0, h = 0;
     guideview::viewSize(w, h);
     const om::RefPtr<ilImage> old = m_overlayImage;
-    om::RefPtr<ilImage> image = m_renderer.render(snapCurve(), w, h);
+    om::RefPtr<ilImage> image = m_renderer.render(guideCurve(), w, h);
     // Without a new picture the old one stays on the screen.
     if (image == nullptr) {
         return;
@@ -481,7 +481,7 @@ void TpCurveRulerTool::show() {
 }
 
 void TpCurveRulerTool::hide() {
-    endStroke();
+    endBrushStroke();
     if (TpPindleToolManager* manager = pindleToolManager()) {
         manager->penUpCallbacks.disconnect(m_penUpConnection);
         manager->penHoverCallbacks.disconnect(m_hoverConnection);
@@ -516,11 +516,11 @@ void TpCurveRulerTool::onViewChanged() {
 
 // ---- pen ----------------------------------------------------------------------------------------------------
 
-void TpCurveRulerTool::onSnapStrokeDown(const TpPenEvent& pen) {
+void TpCurveRulerTool::snapStrokeDown(const TpPenEvent& pen) {
     m_activeHandle = handleAt(pen);
     if (m_activeHandle == kNone) {
         clearDoubleTap();
-        beginStroke(pen);
+        startBrushStroke(pen);
         showHandles(false);
         setOverlayOpacity(0.3f);
         commitRedraw();
@@ -538,17 +538,17 @@ void TpCurveRulerTool::onSnapStrokeDown(const TpPenEvent& pen) {
     m_handles[size_t(m_activeHandle)]->setState(2);
 }
 
-void TpCurveRulerTool::onSnapStrokeMove(const TpPenEvent& pen) {
+void TpCurveRulerTool::snapStrokeMove(const TpPenEvent& pen) {
     if (isPaintingStroke()) {
-        continueStroke(pen);
+        continueBrushStroke(pen);
     } else if (isDraggingHandle() && m_activeHandle != kNone) {
         m_handles[size_t(m_activeHandle)]->penDrag(pen);
     }
 }
 
-void TpCurveRulerTool::onSnapStrokeUp(const TpPenEvent& pen) {
+void TpCurveRulerTool::snapStrokeUp(const TpPenEvent& pen) {
     if (isDoubleTap()) {
-        endStroke();
+        endBrushStroke();
         return;
     }
     if (isDraggingHandle()) {
@@ -558,11 +558,11 @@ void TpCurveRulerTool::onSnapStrokeUp(const TpPenEvent& pen) {
             h->penUp(pen);
             m_activeHandle = kNone;
         }
-        endStroke();
+        endBrushStroke();
         return;
     }
     const bool painted = isPaintingStroke();
-    endStroke();
+    endBrushStroke();
     if (painted) {
         showHandles(true);
         setOverlayOpacity(1.0f);

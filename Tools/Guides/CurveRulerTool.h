@@ -68,16 +68,16 @@ public:
     void hide() override;
 
     int32_t snapKind() const override { return kAlongCurve; }
-    og_spline* snapCurve() override { return m_spline != nullptr ? m_spline->get() : nullptr; }
+    og_spline* guideCurve() override { return m_spline != nullptr ? m_spline->get() : nullptr; }
     // A new reference holding a copy of the extended curve; null without one.
     om::RefPtr<OgSplineRef> copySpline() const;
     // The nearest point of the extended curve; left unchanged when the kernel finds none.
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void onSnapStrokeDown(const TpPenEvent& pen) override;
-    void onSnapStrokeMove(const TpPenEvent& pen) override;
-    void onSnapStrokeUp(const TpPenEvent& pen) override;
-    bool isOverHandle(const TpPenEvent& pen) override { return handleAt(pen) != kNone; }
+    void snapStrokeDown(const TpPenEvent& pen) override;
+    void snapStrokeMove(const TpPenEvent& pen) override;
+    void snapStrokeUp(const TpPenEvent& pen) override;
+    bool isOnHandle(const TpPenEvent& pen) override { return handleAt(pen) != kNone; }
 
     // ---- geometry and state, for read-outs and tests -------------------------------------------------
     CurveRulerPoint point(int index) const { return m_curve.points()[index]; }

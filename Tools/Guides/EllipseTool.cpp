@@ -112,7 +112,7 @@ TpEllipseTool::TpEllipseTool(omToolManager* manager) : TpPictureGuideTool(manage
 
 TpEllipseTool::~TpEllipseTool() {
     if (isActive()) {
-        endStroke();
+        endBrushStroke();
         if (TpSnapTool::current() == this) {
             TpSnapTool::clearCurrent();
         }
@@ -164,7 +164,7 @@ void TpEllipseTool::show() {
 }
 
 void TpEllipseTool::hide() {
-    endStroke();
+    endBrushStroke();
     if (m_dragging) {
         m_dragging = false;
         PaintManager::Instance().SetGuideSnapActive(false);
@@ -344,7 +344,7 @@ void TpEllipseTool::snapPoint(float& x, float& y, og_spline* curve) {
     }
 }
 
-void TpEllipseTool::onSnapStrokeDown(const TpPenEvent& pen) {
+void TpEllipseTool::snapStrokeDown(const TpPenEvent& pen) {
     m_activeHandle = -1;
     for (int i = 0; i < 5; ++i) {
         if (m_handles[size_t(i)] != nullptr && m_handles[size_t(i)]->hitTest(pen)) {
@@ -377,19 +377,19 @@ void TpEllipseTool::onSnapStrokeDown(const TpPenEvent& pen) {
         view->setOverlayOpacity(m_shownImage.get(), 0.3f, false);
     }
     redraw();
-    beginStroke(pen);
+    startBrushStroke(pen);
 }
 
-void TpEllipseTool::onSnapStrokeMove(const TpPenEvent& pen) {
+void TpEllipseTool::snapStrokeMove(const TpPenEvent& pen) {
     if (isPaintingStroke()) {
-        continueStroke(pen);
+        continueBrushStroke(pen);
     } else if (isDraggingHandle() && m_activeHandle >= 0 && m_definition != nullptr) {
         m_definition->saveState();
         m_handles[size_t(m_activeHandle)]->penDrag(pen);
     }
 }
 
-void TpEllipseTool::onSnapStrokeUp(const TpPenEvent& pen) {
+void TpEllipseTool::snapStrokeUp(const TpPenEvent& pen) {
     if (!isDoubleTap()) {
         if (isDraggingHandle() && m_activeHandle >= 0) {
             TpManipulator* h = m_handles[size_t(m_activeHandle)].get();
@@ -408,7 +408,7 @@ void TpEllipseTool::onSnapStrokeUp(const TpPenEvent& pen) {
             return;
         }
     }
-    endStroke();
+    endBrushStroke();
 }
 
 // ---- handle notifications -----------------------------------------------------------------------------

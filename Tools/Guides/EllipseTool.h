@@ -88,9 +88,9 @@ public:
     int32_t snapKind() const override { return kAlongCurve; }
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void onSnapStrokeDown(const TpPenEvent& pen) override;
-    void onSnapStrokeMove(const TpPenEvent& pen) override;
-    void onSnapStrokeUp(const TpPenEvent& pen) override;
+    void snapStrokeDown(const TpPenEvent& pen) override;
+    void snapStrokeMove(const TpPenEvent& pen) override;
+    void snapStrokeUp(const TpPenEvent& pen) override;
 
     // Null until the first show.
     TpEllipseDefinition* definition() const { return m_definition.get(); }

@@ -124,7 +124,7 @@ TpFrenchCurveTool::TpFrenchCurveTool(omToolManager* manager) : TpPictureGuideToo
 
 TpFrenchCurveTool::~TpFrenchCurveTool() {
     if (isActive()) {
-        endStroke();
+        endBrushStroke();
         if (TpSnapTool::current() == this) {
             TpSnapTool::clearCurrent();
         }
@@ -219,7 +219,7 @@ void TpFrenchCurveTool::show() {
 }
 
 void TpFrenchCurveTool::hide() {
-    endStroke();
+    endBrushStroke();
     if (m_dragging) {
         m_dragging = false;
         clearGuideSnap();
@@ -378,7 +378,7 @@ void TpFrenchCurveTool::onDisplayScaleChanged() {
     buildHandles();
 }
 
-og_spline* TpFrenchCurveTool::snapCurve() {
+og_spline* TpFrenchCurveTool::guideCurve() {
     m_guideCurveCopy = nullptr;
     om::RefPtr<OgSplineRef> spline = m_definition->spline();
     og_spline* copy = spline != nullptr ? og_copy_spline(spline->get(), nullptr, nullptr) : nullptr;
@@ -400,7 +400,7 @@ void TpFrenchCurveTool::snapPoint(float& x, float& y, og_spline* curve) {
     }
 }
 
-void TpFrenchCurveTool::onSnapStrokeDown(const TpPenEvent& pen) {
+void TpFrenchCurveTool::snapStrokeDown(const TpPenEvent& pen) {
     m_activeHandle = -1;
     for (int i = 0; i < 6; ++i) {
         if (m_handles[size_t(i)] != nullptr && m_handles[size_t(i)]->hitTest(pen)) {
@@ -410,7 +410,7 @@ void TpFrenchCurveTool::onSnapStrokeDown(const TpPenEvent& pen) {
     }
     if (m_activeHandle < 0) {
         clearDoubleTap();
-        beginStroke(pen);
+        startBrushStroke(pen);
         showAllHandles(false);
         setOutlineOnly(true);
         if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
@@ -431,15 +431,15 @@ void TpFrenchCurveTool::onSnapStrokeDown(const TpPenEvent& pen) {
     h->setState(2);
 }
 
-void TpFrenchCurveTool::onSnapStrokeMove(const TpPenEvent& pen) {
+void TpFrenchCurveTool::snapStrokeMove(const TpPenEvent& pen) {
     if (isPaintingStroke()) {
-        continueStroke(pen);
+        continueBrushStroke(pen);
     } else if (isDraggingHandle() && m_activeHandle >= 0 && m_handles[size_t(m_activeHandle)] != nullptr) {
         m_handles[size_t(m_activeHandle)]->penDrag(pen);
     }
 }
 
-void TpFrenchCurveTool::onSnapStrokeUp(const TpPenEvent& pen) {
+void TpFrenchCurveTool::snapStrokeUp(const TpPenEvent& pen) {
     if (!isDoubleTap()) {
         if (isDraggingHandle() && m_activeHandle >= 0 && m_handles[size_t(m_activeHandle)] != nullptr) {
             TpManipulator* h = m_handles[size_t(m_activeHandle)].get();
@@ -451,7 +451,7 @@ void TpFrenchCurveTool::onSnapStrokeUp(const TpPenEvent& pen) {
             return;
         }
     }
-    endStroke();
+    endBrushStroke();
 }
 
 // ---- handle notifications -----------------------------------------------------------------------------

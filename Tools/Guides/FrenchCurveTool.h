@@ -61,12 +61,12 @@ public:
 
     int32_t snapKind() const override { return kAlongCurve; }
     // The curve in view coordinates; the tool keeps the copy until the next call.
-    og_spline* snapCurve() override;
+    og_spline* guideCurve() override;
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void onSnapStrokeDown(const TpPenEvent& pen) override;
-    void onSnapStrokeMove(const TpPenEvent& pen) override;
-    void onSnapStrokeUp(const TpPenEvent& pen) override;
+    void snapStrokeDown(const TpPenEvent& pen) override;
+    void snapStrokeMove(const TpPenEvent& pen) override;
+    void snapStrokeUp(const TpPenEvent& pen) override;
 
     TpBSplineCurveDefinition& definition() { return *m_definition; }
     int32_t curveIndex() const { return m_curveIndex; }

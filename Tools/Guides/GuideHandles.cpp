@@ -11,7 +11,7 @@ void TpGuideHandles::setVisible(bool on) {
 }
 
 void TpGuideHandles::highlight(const TpPenEvent& event) {
-    if (TpSnapTool::isPanZoomToolActive()) {
+    if (TpSnapTool::isPanZoomActive()) {
         return;
     }
     for (auto& h : m_slots) {
@@ -39,7 +39,7 @@ void TpGuideHandles::penDown(const TpPenEvent& event) {
 
 void TpGuideHandles::penMove(const TpPenEvent& event) {
     if (!closeIsActive()) {
-        m_tool.forwardPenMove(event);
+        m_tool.continueSnapStroke(event);
         return;
     }
     m_slots[m_close]->penDrag(event);
@@ -47,7 +47,7 @@ void TpGuideHandles::penMove(const TpPenEvent& event) {
 
 void TpGuideHandles::penUp(const TpPenEvent& event) {
     if (!closeIsActive()) {
-        m_tool.finishAction(event);
+        m_tool.endSnapStroke(event);
         return;
     }
     m_active = m_none;

@@ -107,7 +107,7 @@ TpRulerTool::TpRulerTool(omToolManager* manager) : TpSnapGuideTool(manager) {
 
 TpRulerTool::~TpRulerTool() {
     if (isActive()) {
-        endStroke();
+        endBrushStroke();
         if (TpSnapTool::current() == this) {
             TpSnapTool::clearCurrent();
         }
@@ -463,7 +463,7 @@ void TpRulerTool::show() {
 }
 
 void TpRulerTool::hide() {
-    endStroke();
+    endBrushStroke();
     if (m_paintingMode) {
         setPaintingMode(false);
     }
@@ -537,11 +537,11 @@ void TpRulerTool::setSnapOpacity(float opacity) {
     }
 }
 
-void TpRulerTool::onSnapStrokeDown(const TpPenEvent& pen) {
+void TpRulerTool::snapStrokeDown(const TpPenEvent& pen) {
     m_activeHandle = handleAt(pen);
     if (m_activeHandle < 0) {
         clearDoubleTap();
-        beginStroke(pen);
+        startBrushStroke(pen);
         showHandles(false);
         setPaintingMode(true);
         setSnapOpacity(0.3f);
@@ -561,17 +561,17 @@ void TpRulerTool::onSnapStrokeDown(const TpPenEvent& pen) {
     m_handles[size_t(m_activeHandle)]->setState(2);
 }
 
-void TpRulerTool::onSnapStrokeMove(const TpPenEvent& pen) {
+void TpRulerTool::snapStrokeMove(const TpPenEvent& pen) {
     if (isPaintingStroke()) {
-        continueStroke(pen);
+        continueBrushStroke(pen);
     } else if (isDraggingHandle() && m_activeHandle >= 0) {
         m_handles[size_t(m_activeHandle)]->penDrag(pen);
     }
 }
 
-void TpRulerTool::onSnapStrokeUp(const TpPenEvent& pen) {
+void TpRulerTool::snapStrokeUp(const TpPenEvent& pen) {
     if (isDoubleTap()) {
-        endStroke();
+        endBrushStroke();
         return;
     }
     if (isDraggingHandle()) {
@@ -581,11 +581,11 @@ void TpRulerTool::onSnapStrokeUp(const TpPenEvent& pen) {
             m_activeHandle = -1;
             h->penUp(pen);
         }
-        endStroke();
+        endBrushStroke();
         return;
     }
     const bool painted = isPaintingStroke();
-    endStroke();
+    endBrushStroke();
     if (painted && m_paintingMode) {
         showHandles(true);
         setPaintingMode(false);

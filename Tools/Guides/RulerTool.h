@@ -52,10 +52,10 @@ public:
     // The foot of the perpendicular on the infinite line; the ends do not bound it.
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void onSnapStrokeDown(const TpPenEvent& pen) override;
-    void onSnapStrokeMove(const TpPenEvent& pen) override;
-    void onSnapStrokeUp(const TpPenEvent& pen) override;
-    bool isOverHandle(const TpPenEvent& pen) override { return handleAt(pen) != -1; }
+    void snapStrokeDown(const TpPenEvent& pen) override;
+    void snapStrokeMove(const TpPenEvent& pen) override;
+    void snapStrokeUp(const TpPenEvent& pen) override;
+    bool isOnHandle(const TpPenEvent& pen) override { return handleAt(pen) != -1; }
 
     // ---- geometry and state, for the program's read-outs and for tests ------------------------------
     TpGuidePoint start() const { return m_start; }

@@ -39,7 +39,7 @@ bool TpPictureGuideTool::restoreAfterSnappedStroke() {
     if (!isPaintingStroke()) {
         return false;
     }
-    endStroke();
+    endBrushStroke();
     if (!m_outlineOnly) {
         return false;
     }

@@ -19,12 +19,12 @@ class TpSnapGuideTool : public TpGuidesTool, public TpSnapTool {
 public:
     using TpGuidesTool::TpGuidesTool;
 
-    void onBrushPenDown(const TpPenEvent& pen) override {
-        if (!isPanZoomToolActive()) {
+    void brushPenDown(const TpPenEvent& pen) override {
+        if (!isPanZoomActive()) {
             feedPenDown(pen);
         }
     }
-    void onBrushPenMove(const TpPenEvent& pen) override {
+    void brushPenMove(const TpPenEvent& pen) override {
         if (isPaintingStroke()) {
             penMove(pen);
         } else {
@@ -39,7 +39,7 @@ public:
             handleSet().penUp(event);
         }
     }
-    bool isOverHandle(const TpPenEvent& pen) override { return handleSet().isUnder(pen); }
+    bool isOnHandle(const TpPenEvent& pen) override { return handleSet().isUnder(pen); }
 
 protected:
     virtual TpGuideHandles handleSet() = 0;

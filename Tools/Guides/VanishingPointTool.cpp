@@ -127,7 +127,7 @@ TpPerspectiveGuidesImpl::TpPerspectiveGuidesImpl(omToolManager* manager) : TpGui
 
 TpPerspectiveGuidesImpl::~TpPerspectiveGuidesImpl() {
     if (isActive()) {
-        endStroke();
+        endBrushStroke();
         disconnectGuideLists();
         if (TpSnapTool::current() == this) {
             TpSnapTool::clearCurrent();
@@ -170,7 +170,7 @@ void TpPerspectiveGuidesImpl::show() {
 }
 
 void TpPerspectiveGuidesImpl::hide() {
-    endStroke();
+    endBrushStroke();
     m_collecting = false;
     m_buffer.clear();
     hideModeGuides();
@@ -220,10 +220,10 @@ void TpPerspectiveGuidesImpl::disconnectGuideLists() {
     setListenersConnected(false);
 }
 
-void TpPerspectiveGuidesImpl::onPenUpList(const TpPenEvent& pen) { finishAction(pen); }
+void TpPerspectiveGuidesImpl::onPenUpList(const TpPenEvent& pen) { endSnapStroke(pen); }
 
 void TpPerspectiveGuidesImpl::onHover(const TpPenEvent& pen) {
-    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive() && !isPanZoomToolActive()) {
+    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive() && !isPanZoomActive()) {
         mode->hover(pen);
     }
 }
@@ -360,7 +360,7 @@ int32_t TpPerspectiveGuidesImpl::snapKind() const {
     return mode->snapKind();
 }
 
-og_spline* TpPerspectiveGuidesImpl::snapCurve() {
+og_spline* TpPerspectiveGuidesImpl::guideCurve() {
     TpPerspectiveGuidesMode* mode = currentMode();
     return m_snapAtStart && mode != nullptr ? mode->guideCurve() : nullptr;
 }
@@ -371,7 +371,7 @@ void TpPerspectiveGuidesImpl::snapPoint(float& x, float& y, og_spline* curve) {
     }
 }
 
-bool TpPerspectiveGuidesImpl::snapCursor(float x, float y, int32_t& cursorId) {
+bool TpPerspectiveGuidesImpl::cursorAt(float x, float y, int32_t& cursorId) {
     (void)x, (void)y;
     TpPerspectiveGuidesMode* mode = currentMode();
     if (mode == nullptr || !canPaintOnCurrentLayer() || PaintManager::Instance().IsBrushStrokeInProgress()) {
@@ -380,13 +380,13 @@ bool TpPerspectiveGuidesImpl::snapCursor(float x, float y, int32_t& cursorId) {
     return mode->cursorAt(cursorId);
 }
 
-void TpPerspectiveGuidesImpl::suspendGuides() {
+void TpPerspectiveGuidesImpl::brushSuspended() {
     disconnectGuideLists();
     hideModeGuides();
     setActive(false);
 }
 
-void TpPerspectiveGuidesImpl::resumeGuides() {
+void TpPerspectiveGuidesImpl::brushResumed() {
     if (TpSnapTool::current() != this) {
         return;
     }
@@ -397,28 +397,28 @@ void TpPerspectiveGuidesImpl::resumeGuides() {
     }
 }
 
-bool TpPerspectiveGuidesImpl::isOverHandle(const TpPenEvent& pen) {
+bool TpPerspectiveGuidesImpl::isOnHandle(const TpPenEvent& pen) {
     TpPerspectiveGuidesMode* mode = currentMode();
     return mode != nullptr && mode->isOnHandle(pen);
 }
 
-void TpPerspectiveGuidesImpl::onBrushPenDown(const TpPenEvent& pen) {
-    if (!isActive() || isPanZoomToolActive()) {
+void TpPerspectiveGuidesImpl::brushPenDown(const TpPenEvent& pen) {
+    if (!isActive() || isPanZoomActive()) {
         return;
     }
-    if (!isOverHandle(pen) && (pen.modifiers & TpPenModifier::kShift) == 0 && !isSnapping()) {
+    if (!isOnHandle(pen) && (pen.modifiers & TpPenModifier::kShift) == 0 && !isSnapping()) {
         closeGuidesUndoGroup();
     }
     beginSnapStroke(pen);
 }
 
-void TpPerspectiveGuidesImpl::onBrushPenMove(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::brushPenMove(const TpPenEvent& pen) {
     if (isActive()) {
-        forwardPenMove(pen);
+        continueSnapStroke(pen);
     }
 }
 
-void TpPerspectiveGuidesImpl::onSnapStrokeDown(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::snapStrokeDown(const TpPenEvent& pen) {
     m_buffer.clear();
     m_collecting = false;
     m_snapAtStart = m_shiftAtStart = false;
@@ -439,10 +439,10 @@ void TpPerspectiveGuidesImpl::onSnapStrokeDown(const TpPenEvent& pen) {
         return;
     }
     m_shiftAtStart = false;
-    beginStroke(pen);
+    startBrushStroke(pen);
 }
 
-void TpPerspectiveGuidesImpl::onSnapStrokeMove(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::snapStrokeMove(const TpPenEvent& pen) {
     TpPerspectiveGuidesMode* mode = currentMode();
     if (isDraggingHandle()) {
         if (mode != nullptr) {
@@ -451,7 +451,7 @@ void TpPerspectiveGuidesImpl::onSnapStrokeMove(const TpPenEvent& pen) {
         return;
     }
     if (isPaintingStroke()) {
-        continueStroke(pen);
+        continueBrushStroke(pen);
         return;
     }
     if (!m_collecting || mode == nullptr || m_buffer.empty()) {
@@ -468,22 +468,22 @@ void TpPerspectiveGuidesImpl::onSnapStrokeMove(const TpPenEvent& pen) {
     m_collecting = false;
     TpBrush* brush = brushOf(toolManager());
     if (brush != nullptr && brush->canStartStroke(start[0], start[1])) {
-        beginStroke(first);
+        startBrushStroke(first);
         for (size_t i = 1; i < m_buffer.size(); ++i) {
-            continueStroke(m_buffer[i]);
+            continueBrushStroke(m_buffer[i]);
         }
     }
     m_buffer.clear();
 }
 
-void TpPerspectiveGuidesImpl::onSnapStrokeUp(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::snapStrokeUp(const TpPenEvent& pen) {
     (void)pen;
     if (TpPerspectiveGuidesMode* mode = currentMode()) {
         mode->releaseHandle();
     }
     m_collecting = false;
     m_buffer.clear();
-    endStroke();
+    endBrushStroke();
 }
 
 bool TpPerspectiveGuidesImpl::keyPressed(int32_t key) {

@@ -63,19 +63,19 @@ public:
 
     // ---- snapping ----------------------------------------------------------------------------------
     int32_t snapKind() const override;
-    og_spline* snapCurve() override;
+    og_spline* guideCurve() override;
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    bool snapCursor(float x, float y, int32_t& cursorId) override;
-    void suspendGuides() override;
-    void resumeGuides() override;
-    void onBrushPenDown(const TpPenEvent& pen) override;
-    void onBrushPenMove(const TpPenEvent& pen) override;
-    void onSnapStrokeDown(const TpPenEvent& pen) override;
-    void onSnapStrokeMove(const TpPenEvent& pen) override;
-    void onSnapStrokeUp(const TpPenEvent& pen) override;
+    bool cursorAt(float x, float y, int32_t& cursorId) override;
+    void brushSuspended() override;
+    void brushResumed() override;
+    void brushPenDown(const TpPenEvent& pen) override;
+    void brushPenMove(const TpPenEvent& pen) override;
+    void snapStrokeDown(const TpPenEvent& pen) override;
+    void snapStrokeMove(const TpPenEvent& pen) override;
+    void snapStrokeUp(const TpPenEvent& pen) override;
     void setSnapEnabled(bool value) override;
-    bool isOverHandle(const TpPenEvent& pen) override;
+    bool isOnHandle(const TpPenEvent& pen) override;
 
     bool keyPressed(int32_t key) override;
     bool keyReleased(int32_t key) override;

@@ -113,7 +113,7 @@ void curveRedraw(benchmark::State& state) {
     TpCurveRulerTool curve(nullptr);
     TpCurveRulerRenderer renderer;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(renderer.render(curve.snapCurve(), scene.view.width, scene.view.height));
+        benchmark::DoNotOptimize(renderer.render(curve.guideCurve(), scene.view.width, scene.view.height));
     }
 }
 

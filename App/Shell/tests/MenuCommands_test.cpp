@@ -129,6 +129,9 @@ protected:
         omUserPreference::resetByName(u"New Canvas Width");
         omUserPreference::resetByName(u"New Canvas Height");
         TpStillDocument::setDataFolderForTesting(omString::IString());
+        // The paint manager outlives the case: its pending cache rebuild would hold a timer slot into the
+        // next cases (and the next repeat).
+        PaintManager::Instance().StopCacheTimer();
         platformHooks = savedHooks;
     }
 

@@ -125,15 +125,33 @@ inline bool runKilled(const std::function<void(const std::function<void()>& star
     return ::waitpid(child, &status, 0) == child && started;
 }
 
-// Runs rounds kills of the change, each from the state the previous one left. Answers how many kills
-// left the state after the change.
-inline int killDuringChange(const KillChange& c, int rounds, unsigned seed) {
-    std::mt19937 delays(seed);
+// How many kills a run made and how many of them left the state after the change.
+struct KillOutcomes {
+    int rounds = 0;
     int afters = 0;
+};
+
+// Runs rounds kills of the change, each from the state the previous one left. A change that a start
+// does not finish must show kills on both sides of its commit: the kill times come from the measured
+// run, and a machine whose load changed since then can put every one on the same side. Then further
+// rounds (up to three times as many) halve or double the kill window until the other side was seen.
+inline KillOutcomes killDuringChange(const KillChange& c, int rounds, unsigned seed) {
+    std::mt19937 delays(seed);
+    KillOutcomes outcomes;
+    int& afters = outcomes.afters;
+    double scale = 1.0;
     const std::filesystem::path saved = std::filesystem::path(c.folder).parent_path() /
                                         (std::filesystem::path(c.folder).filename().string() + ".saved");
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds * 4; ++round) {
+        const bool bothSides = afters > 0 && afters < round;
+        if (round >= rounds) {
+            if (c.nextStart || bothSides) {
+                break;
+            }
+            scale = afters == 0 ? scale * 2.0 : scale / 2.0;
+        }
         SCOPED_TRACE("round " + std::to_string(round));
+        outcomes.rounds = round + 1;
         if (c.prepare) {
             c.prepare();
         }
@@ -146,8 +164,8 @@ inline int killDuringChange(const KillChange& c, int rounds, unsigned seed) {
         // put most kills after the change, all of them on a loaded machine.
         auto start = std::chrono::steady_clock::now();
         c.change([&start] { start = std::chrono::steady_clock::now(); });
-        const auto took =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+            (std::chrono::steady_clock::now() - start) * scale);
         const std::vector<std::string> after = c.picture();
         EXPECT_NE(after, before) << "the change changes nothing";
         copyFolder(saved, c.folder);
@@ -160,7 +178,7 @@ inline int killDuringChange(const KillChange& c, int rounds, unsigned seed) {
         const bool started = runKilled(c.change, took, delays, child);
         EXPECT_TRUE(started) << "the child did not open the library";
         if (child <= 0) {
-            return afters;
+            return outcomes;
         }
 
         if (c.rewind) {
@@ -187,7 +205,7 @@ inline int killDuringChange(const KillChange& c, int rounds, unsigned seed) {
         }
     }
     std::filesystem::remove_all(saved);
-    return afters;
+    return outcomes;
 }
 
 }  // namespace brushtest

@@ -648,7 +648,7 @@ TEST_F(LibraryWalk, AKillDuringALibraryImportLeavesTheStateBeforeOrAfterIt) {
             EXPECT_TRUE(library.importLibrary(u16(source), nullptr, nullptr, 0.5f));
         }
     };
-    const int afters = killDuringChange(change, 12, 31);
-    EXPECT_GT(afters, 0);
-    EXPECT_LT(afters, 12);
+    const auto kills = killDuringChange(change, 12, 31);
+    EXPECT_GT(kills.afters, 0);
+    EXPECT_LT(kills.afters, kills.rounds);
 }

@@ -582,7 +582,7 @@ TEST_F(BrushPackages, AKillDuringAPackageImportLeavesTheStateBeforeOrAfterIt) {
         EXPECT_EQ(importing->importBrushFile(u16(package), -1, indices), TpBrushLibraryManager::kImported);
         importing->close();
     };
-    const int afters = brushtest::killDuringChange(change, 12, 41);
-    EXPECT_GT(afters, 0);
-    EXPECT_LT(afters, 12);
+    const auto kills = brushtest::killDuringChange(change, 12, 41);
+    EXPECT_GT(kills.afters, 0);
+    EXPECT_LT(kills.afters, kills.rounds);
 }

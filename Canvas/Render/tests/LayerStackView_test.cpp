@@ -388,7 +388,9 @@ TEST(DriverCheckAlone, DisabledCheckPassesAndAThrowingProbeStaysFalse) {
     setenv("QSP_DISABLE_ICD_CHECK", "", 1);
     EXPECT_TRUE(probeOpenGLDriver());
     unsetenv("QSP_DISABLE_ICD_CHECK");
-    static int calls = 0;
+    // Static for the capture-less probe; counted afresh by every run of the case.
+    static int calls;
+    calls = 0;
     TpOpenGLDriverCheck record;
     const auto throwing = []() -> bool {
         ++calls;

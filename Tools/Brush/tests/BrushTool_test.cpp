@@ -23,6 +23,7 @@
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/CommandManager/Services/WindowControllerServices.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "CurveKernel/Objects/OgKernel.h"
 #include "CurveKernel/Objects/OgObjectOps.h"
@@ -498,12 +499,22 @@ TEST_F(BrushToolTest, BrushSelectionPreviousBrushAndTheEraserEnd) {
     EXPECT_EQ(pm.GetPaintParams().maximumRadius, 12.0f);
     EXPECT_NE(pm.GetStrokeSettings().stampBlendType, BrushPreset::kEraserBlend);
 
-    // The hard eraser picked from the palette: picking a colour returns to the last painting brush.
+    // The hard eraser picked from the palette: picking a colour returns to the last painting brush, and the
+    // brush windows hear of it to mark the new selection; leaving a painting brush is no change.
+    struct Announcements : TpPindleWindowControllerServices {
+        std::vector<int32_t> selected;
+        void brushChanged(const void*, int32_t) override { selected.push_back(TpBrush::selectedCommand()); }
+    } windows;
+    TpPindleWindowControllerServices::install(&windows);
     TpBrush::selectBrushCommand(TpBrush::kEraserEndCommand);
     EXPECT_EQ(TpBrush::lastNonEraserCommand(), kPaintBrush);
     TpBrush::leaveEraser();
     EXPECT_EQ(TpBrush::selectedCommand(), kPaintBrush);
     EXPECT_EQ(TpBrush::currentCommand(), kPaintBrush);
+    EXPECT_EQ(windows.selected, std::vector<int32_t>{kPaintBrush});
+    TpBrush::leaveEraser();
+    EXPECT_EQ(windows.selected.size(), 1u);
+    TpPindleWindowControllerServices::install(nullptr);
 
     // An unknown command falls back to the first brush there is.
     TpBrush::selectBrushCommand(999);
@@ -1319,7 +1330,7 @@ public:
         curve = new OgSplineRef(og_spline_from_data(1, 1, nullptr, 0, ends, 2, 0, &status));
     }
     int32_t snapKind() const override { return kAlongCurve; }
-    og_spline* snapCurve() override { return curve->get(); }
+    og_spline* guideCurve() override { return curve->get(); }
     // Notes the curve the brush hands over and the stroke kind it paints with.
     void snapPoint(float& x, float& y, og_spline* given) override {
         (void)x, y = 40.0f;
@@ -1331,12 +1342,12 @@ public:
         }
     }
     void dismiss() override {}
-    void onBrushPenDown(const TpPenEvent& pen) override { beginSnapStroke(pen); }
-    void onBrushPenMove(const TpPenEvent& pen) override { forwardPenMove(pen); }
-    void onSnapStrokeDown(const TpPenEvent& pen) override { beginStroke(pen); }
-    void onSnapStrokeMove(const TpPenEvent& pen) override { continueStroke(pen); }
-    void onSnapStrokeUp(const TpPenEvent& pen) override { (void)pen, endStroke(); }
-    bool isOverHandle(const TpPenEvent&) override { return onHandle; }
+    void brushPenDown(const TpPenEvent& pen) override { beginSnapStroke(pen); }
+    void brushPenMove(const TpPenEvent& pen) override { continueSnapStroke(pen); }
+    void snapStrokeDown(const TpPenEvent& pen) override { startBrushStroke(pen); }
+    void snapStrokeMove(const TpPenEvent& pen) override { continueBrushStroke(pen); }
+    void snapStrokeUp(const TpPenEvent& pen) override { (void)pen, endBrushStroke(); }
+    bool isOnHandle(const TpPenEvent&) override { return onHandle; }
 
     bool onHandle = false;
     om::RefPtr<OgSplineRef> curve;
@@ -1352,7 +1363,7 @@ TEST_F(BrushToolTest, AShownGuideTakesThePenAndHoldsTheStrokeOnIt) {
     for (int i = 1; i <= 40; ++i) {
         move(sample(20.0f + i * 5.0f, 128.0f + std::sin(i * 0.3f) * 30.0f, 0.5f));
     }
-    guide.finishAction(sample(220, 128, 0.5f));
+    guide.endSnapStroke(sample(220, 128, 0.5f));
     TpSnapTool::clearCurrent();
     EXPECT_FALSE(pm.IsBrushStrokeInProgress());
     // Every point was snapped with the brush's own copy of the guide's curve, in the guide's stroke kind.
@@ -1416,12 +1427,12 @@ TEST_F(BrushToolTest, LiveStrokeStartsFeedTheColourHistory) {
     TpSnapTool::setCurrent(&guide);
     guide.onHandle = true;
     down(sample(20, 40, 0.5f));
-    guide.finishAction(sample(30, 40, 0.5f));
+    guide.endSnapStroke(sample(30, 40, 0.5f));
     EXPECT_EQ(front(), QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.5f).rgba());
     guide.onHandle = false;
     down(sample(20, 40, 0.5f));
     move(sample(80, 40, 0.5f));
-    guide.finishAction(sample(80, 40, 0.5f));
+    guide.endSnapStroke(sample(80, 40, 0.5f));
     TpSnapTool::clearCurrent();
     EXPECT_EQ(front(), qRgba(0, 255, 0, 255));
     EXPECT_EQ(history->colors().size(), 9);

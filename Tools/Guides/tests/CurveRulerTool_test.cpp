@@ -94,7 +94,7 @@ TEST_F(CurveRulerToolTest, DefaultCurveRunsThroughThreePointsToTheViewBorder) {
     EXPECT_EQ(TpSnapTool::current(), tool.get());
     om::RefPtr<OgSplineRef> copy = tool->copySpline();
     ASSERT_NE(copy, nullptr);
-    ASSERT_NE(copy->get(), tool->snapCurve()) << "a copy, not the tool's own";
+    ASSERT_NE(copy->get(), tool->guideCurve()) << "a copy, not the tool's own";
     double range[2] = {0, 0}, a[2] = {0, 0}, b[2] = {0, 0};
     og_spline_domain(copy->get(), range);
     ASSERT_EQ(og_spline_point(range[0], copy->get(), a), 0);

@@ -269,7 +269,7 @@ TEST_F(FrenchCurveToolTest, ASnappedStrokeIsHeldOnTheCurveWithTheHandlesHidden) 
     // Snapped points are the kernel's nearest points of the curve where the guide shows it.
     drag(500, 400, 430, 470);
     ASSERT_TRUE(d().setAngle(0.4f));
-    og_spline* curve = tool->snapCurve();
+    og_spline* curve = tool->guideCurve();
     ASSERT_NE(curve, nullptr);
     for (int k = 0; k < 16; ++k) {
         const float px = 430 + 300 * float(std::cos(k * 0.8)), py = 470 + 150 * float(std::sin(k * 1.7));
@@ -311,17 +311,17 @@ TEST_F(FrenchCurveToolTest, HidingKeepsThePlaceShapeSizeAngleAndMirrors) {
 class NotingFrenchCurve : public TpFrenchCurveTool {
 public:
     NotingFrenchCurve() : TpFrenchCurveTool(nullptr) {}
-    void onSnapStrokeDown(const TpPenEvent& pen) override {
+    void snapStrokeDown(const TpPenEvent& pen) override {
         note("down", pen);
-        TpFrenchCurveTool::onSnapStrokeDown(pen);
+        TpFrenchCurveTool::snapStrokeDown(pen);
     }
-    void onSnapStrokeMove(const TpPenEvent& pen) override {
+    void snapStrokeMove(const TpPenEvent& pen) override {
         note("move", pen);
-        TpFrenchCurveTool::onSnapStrokeMove(pen);
+        TpFrenchCurveTool::snapStrokeMove(pen);
     }
-    void onSnapStrokeUp(const TpPenEvent& pen) override {
+    void snapStrokeUp(const TpPenEvent& pen) override {
         note("up", pen);
-        TpFrenchCurveTool::onSnapStrokeUp(pen);
+        TpFrenchCurveTool::snapStrokeUp(pen);
     }
     void note(const char* what, const TpPenEvent& pen) {
         float x = pen.x, y = pen.y;

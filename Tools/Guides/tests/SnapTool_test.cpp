@@ -17,25 +17,25 @@ public:
     int32_t snapKind() const override { return kAlongCurve; }
     void snapPoint(float& x, float& y, og_spline*) override { x = 0, y = y; }
     void dismiss() override { log("dismiss"); }
-    void onBrushPenDown(const TpPenEvent&) override {}
-    void onBrushPenMove(const TpPenEvent&) override {}
-    bool isOverHandle(const TpPenEvent&) override { return onHandle; }
+    void brushPenDown(const TpPenEvent&) override {}
+    void brushPenMove(const TpPenEvent&) override {}
+    bool isOnHandle(const TpPenEvent&) override { return onHandle; }
     void beginSnapAction() override {
         TpSnapTool::beginSnapAction();
         log("begin");
     }
-    void onSnapStrokeDown(const TpPenEvent& pen) override {
+    void snapStrokeDown(const TpPenEvent& pen) override {
         log("down", pen);
         if (onHandle) {
             setDraggingHandle();
         } else {
-            beginStroke(pen);
+            startBrushStroke(pen);
         }
     }
-    void onSnapStrokeMove(const TpPenEvent& pen) override { log("move", pen); }
-    void onSnapStrokeUp(const TpPenEvent& pen) override {
+    void snapStrokeMove(const TpPenEvent& pen) override { log("move", pen); }
+    void snapStrokeUp(const TpPenEvent& pen) override {
         log("up", pen);
-        endStroke();
+        endBrushStroke();
     }
     void endSnapAction() override { log("end"); }
 
@@ -64,10 +64,10 @@ protected:
         guide.beginSnapStroke(pen(100, 50, 0.25f));
         for (int i = 1; i <= 20; ++i) {
             clock.now += 1.0 / 256;
-            EXPECT_TRUE(guide.forwardPenMove(pen(100 + i * 1.5f, 50 + i * 0.75f, 0.25f + i / 40.0f)));
+            EXPECT_TRUE(guide.continueSnapStroke(pen(100 + i * 1.5f, 50 + i * 0.75f, 0.25f + i / 40.0f)));
         }
         clock.now += 1.0 / 256;
-        guide.finishAction(pen(140, 65, 0.5f));
+        guide.endSnapStroke(pen(140, 65, 0.5f));
     }
     LoggingBrushTool mapping;  // view = canvas x 2, canvas offset (10, -20)
 };
@@ -82,7 +82,7 @@ TEST_F(SnapStrokeTest, StrokeReachesTheCurrentGuideAsViewSamplesWithoutModifiers
     EXPECT_EQ(guide.calls.back(), "end");
     EXPECT_EQ(guide.snapState(), TpSnapTool::kIdle);
     EXPECT_EQ(guide.snapAction(), nullptr);
-    EXPECT_FALSE(guide.forwardPenMove(pen(1, 1, 1))) << "no action once the stroke is over";
+    EXPECT_FALSE(guide.continueSnapStroke(pen(1, 1, 1))) << "no action once the stroke is over";
 }
 
 TEST_F(SnapStrokeTest, HandleDragAndPaintingSetTheSnapState) {
@@ -91,12 +91,12 @@ TEST_F(SnapStrokeTest, HandleDragAndPaintingSetTheSnapState) {
     guide.onHandle = true;
     guide.beginSnapStroke(pen(10, 10, 1));
     EXPECT_TRUE(guide.isDraggingHandle());
-    guide.endStroke();
+    guide.endBrushStroke();
     EXPECT_EQ(guide.snapState(), TpSnapTool::kIdle) << "state 2 ends no brush stroke and leaves state 0";
     guide.onHandle = false;
     guide.beginSnapStroke(pen(10, 10, 1));
     EXPECT_TRUE(guide.isPaintingStroke());
-    guide.finishAction(pen(10, 10, 1));
+    guide.endSnapStroke(pen(10, 10, 1));
     EXPECT_EQ(guide.snapState(), TpSnapTool::kIdle);
 }
 

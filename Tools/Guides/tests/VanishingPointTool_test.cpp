@@ -573,7 +573,7 @@ TEST_F(PerspectiveToolTest, HoverShowsHorizonOverAHandleAndCursorGuidesWithTheLo
         EXPECT_TRUE(guides().guideLine(i)->stippled);
     }
     int32_t cursor = -1;
-    EXPECT_TRUE(guides().snapCursor(600, 200, cursor));
+    EXPECT_TRUE(guides().cursorAt(600, 200, cursor));
     EXPECT_EQ(cursor, 0);
     hover(two->handle(0)->x(), two->handle(0)->y());
     EXPECT_TRUE(two->handleHovered());

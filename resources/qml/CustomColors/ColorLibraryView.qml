@@ -92,34 +92,41 @@ Item {
                 }
             }
         }
-        ListView {
-            id: list
-            objectName: "setList"
+        // Beneath the list, the drop target of its empty end: a set dropped below the last row, or on the
+        // margin kept after it, moves to the end. (A list footer would do, but Qt does not make the footer of
+        // a view in a document of bound components.)
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            highlightMoveDuration: 0
-            model: page.sets ? page.sets.list : []
-            ScrollBar.vertical: ScrollBar { id: bar; policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
-            delegate: ColorSetRow {
-                required property var modelData
-                required property int index
-                width: list.width - (bar.policy === ScrollBar.AlwaysOn ? bar.width : 0)
-                colorSet: modelData
-                itemIndex: index
-                isLast: index === list.count - 1
-                onPicked: { page.sets.currentIndex = index; page.done() }
-                onExportRequested: function(colorSet) { page.exportSet = colorSet; if (saveDialogLoader.active) (saveDialogLoader.item as FileDialog).open(); else saveDialogLoader.active = true }
-            }
-            footer: DropArea {
-                width: list.width
-                height: Math.max(40 * page.s, list.height - list.contentHeight)
+            DropArea {
+                objectName: "setListEnd"
+                anchors.fill: parent
                 keys: ["colorLibrarySet"]
                 onDropped: function(drop) {
                     if (drop.source && drop.source.itemIndex !== undefined)
                         page.sets.swapSets(drop.source.itemIndex, page.sets.list.length - 1)
                     drop.accept()
+                }
+            }
+            ListView {
+                id: list
+                objectName: "setList"
+                anchors.fill: parent
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                highlightMoveDuration: 0
+                bottomMargin: 40 * page.s
+                model: page.sets ? page.sets.list : []
+                ScrollBar.vertical: ScrollBar { id: bar; policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+                delegate: ColorSetRow {
+                    required property var modelData
+                    required property int index
+                    width: list.width - (bar.policy === ScrollBar.AlwaysOn ? bar.width : 0)
+                    colorSet: modelData
+                    itemIndex: index
+                    isLast: index === list.count - 1
+                    onPicked: { page.sets.currentIndex = index; page.done() }
+                    onExportRequested: function(colorSet) { page.exportSet = colorSet; if (saveDialogLoader.active) (saveDialogLoader.item as FileDialog).open(); else saveDialogLoader.active = true }
                 }
             }
         }

@@ -180,33 +180,82 @@ def test_a_damaged_psd_layer_refuses_the_file_with_the_layer_named():
         assert message() is None
 
 
+def _progress_cancel(s, title):
+    """The Cancel button's enabled state in the progress window titled so, looked for outside the main window
+    (the program answers the accessibility bus between steps of the read, and a walk of the whole program
+    would outlast a short read); None while it is not yet published. Raises once the window has gone."""
+    app = s.app()
+    for frame in (app.children() if app else []):
+        try:
+            # The main window's menus and canvas are the long part of a whole walk.
+            if re.fullmatch(r"Quillstead.* - .*", frame.name):
+                continue
+            button = frame.find("push button", label="Cancel")
+            if button is not None:
+                return (button.enabled,)
+        except _vanished():
+            pass
+    if s.window(title) is None:
+        raise E2EError("the read ended before its Cancel button was read")
+    return None
+
+
+def _vanished():
+    from gi.repository import GLib
+
+    return GLib.Error
+
+
 def test_opening_a_6000_square_document_shows_the_progress_bar_until_it_is_read():
+    import shutil
+
     import numpy
     import tifffile
 
     with Session() as s:
-        path = s.out("big.tif")
+        first = s.out("big0.tif")
         pixels = numpy.full((6000, 6000, 3), 255, dtype=numpy.uint8)
         pixels[2000:4000, 1000:5000] = (200, 30, 30)
-        tifffile.imwrite(path, pixels, photometric="rgb", compression="zlib", predictor=2)
+        tifffile.imwrite(first, pixels, photometric="rgb", compression="zlib", predictor=2)
         s.start()
-        s.menu("File", "Open...")
-        dialog = s.wait_window(re.compile(r"Open.*"))
-        s.focus(dialog)
-        field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
-        s.click(*field.rect.center)
-        s.key("ctrl+a")
-        s.type(path)
-        s.key("Return")
-        progress = s.wait_window("Opening...", timeout=30.0)
-        # On a fast machine the read takes about a second: look at the button before anything slower.
-        cancel = s.find("push button", label="Cancel")
-        assert cancel.enabled, "Cancel starts enabled for an open"
-        s.screenshot("opening")
-        # Gone by itself once the document is read.
-        s.wait_no_window(progress.title, timeout=120.0)
-        wait_until("the document in the main window",
-                   lambda: s.main_window() is not None and "big" in s.main_window().title, 30.0)
+        # A read that ends before its Cancel button could be looked at says nothing either way: the same
+        # picture under another name is opened again, up to three times.
+        for attempt in range(3):
+            path = s.out(f"big{attempt}.tif")
+            if attempt:
+                shutil.copyfile(first, path)
+            name = os.path.splitext(os.path.basename(path))[0]
+            s.menu("File", "Open...")
+            dialog = s.wait_window(re.compile(r"Open.*"))
+            s.focus(dialog)
+            field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
+            s.click(*field.rect.center)
+            s.key("ctrl+a")
+            s.type(path)
+            s.key("Return")
+
+            def shown():
+                main = s.main_window()
+                return s.window("Opening...") or (main if main is not None and name in main.title else None)
+
+            progress = wait_until("the progress window or the read document", shown, 30.0, 0.02)
+            state = None
+            if progress.title == "Opening...":
+                try:
+                    state = wait_until("the progress window's Cancel button",
+                                       lambda: _progress_cancel(s, progress.title), 10.0, 0.02)
+                except E2EError as e:
+                    print(f"attempt {attempt}: {e}")
+                if state is not None:
+                    assert state[0], "Cancel starts enabled for an open"
+                    s.screenshot("opening")
+                # Gone by itself once the document is read.
+                s.wait_no_window(progress.title, timeout=120.0)
+            wait_until("the document in the main window",
+                       lambda: s.main_window() is not None and name in s.main_window().title, 30.0)
+            if state is not None:
+                return
+        raise E2EError("three reads ended before their Cancel button was read")
 
 
 def test_send_mail_offers_three_formats_with_their_sizes():

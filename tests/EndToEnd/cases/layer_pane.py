@@ -2,6 +2,8 @@
 a row's eye hides its layer, its mover handle drags a layer below another, the footer sets opacity and blend
 mode, a double click on a row's name renames it, and Undo steps back one change at a time; what was saved is
 read with psd-tools, or as a layered TIFF with tiffinfo and tifffile, at each step."""
+import re
+import subprocess
 import time
 
 from quillstead_e2e import E2EError, Session, run_tool, wait_until
@@ -26,16 +28,20 @@ def _open_pane(s):
     last = []
 
     def settled():
-        # The pane is placed and docked after it shows: its frame is read once it stays put.
+        # The pane shows where it was made and then moves to dock against the main window's right edge, a
+        # step that a loaded machine puts off for a second or more: its frame is read once it is docked there
+        # and stays put.
         try:
             r = _pane(s)
         except AssertionError:
             return None
+        main = s.main_window()
+        docked = main is not None and r.x + r.w == main.rect.x + main.rect.w
         same = bool(last) and (last[-1].x, last[-1].y, last[-1].w, last[-1].h) == (r.x, r.y, r.w, r.h)
         last.append(r)
-        return r if same else None
+        return r if docked and same else None
 
-    return wait_until("the layer pane in its place", settled, 20.0, 0.4)
+    return wait_until("the layer pane docked in its place", settled, 20.0, 0.2)
 
 
 def _layers(path):
@@ -158,6 +164,13 @@ def _popup(s, known):
     raise AssertionError([(w.title, w.rect) for w in s.windows()])
 
 
+def _children(s):
+    """The screen's top-level windows, mapped or not, by id: their titles."""
+    out = subprocess.run(["xwininfo", "-root", "-children", "-display", s.display], capture_output=True,
+                         text=True).stdout
+    return {int(m[1], 16): m[2] for m in re.finditer(r'^\s+(0x[0-9a-f]+) "?(.*?)"?: \(', out, re.M)}
+
+
 def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reaches_the_saved_tiff():
     with Session() as s:
         pane = _open_pane(s)
@@ -220,22 +233,45 @@ def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reac
         # second comes once that has gone, as a person's does when the menu is in the way.
         s.click(pane.x + 15, _row(pane, 0)["top"] + 33)
         time.sleep(0.3)
-        known = {w.id for w in s.windows()}
+        known = _children(s)
         s.move(*_row(pane, 1)["name"])
         time.sleep(0.1)
-        s.xdotool("click", 1)
 
         def menu_gone():
-            return all(w.id in known for w in s.windows())
+            # The program counts the double click's time from the menu's end: this look must be quick, one
+            # listing and a look at the windows made since, not at every window of the screen.
+            return all(title.startswith("Rename Layer") or not s._viewable(wid)
+                       for wid, title in _children(s).items() if wid not in known)
 
-        try:
-            wait_until("the marking menu to go", menu_gone, 1.5)
-        except E2EError:
-            # On a slow run the menu opens after the release it would have closed on: a click closes it.
-            s.xdotool("click", 1)
-            wait_until("the marking menu to go", menu_gone, 5.0)
-        s.xdotool("click", 1)
-        dialog = s.wait_window("Rename Layer")
+        def close_menu():
+            try:
+                wait_until("the marking menu to go", menu_gone, 1.5)
+            except E2EError:
+                # On a slow run the menu opens after the release it would have closed on: a click closes it.
+                s.xdotool("click", 1)
+                wait_until("the marking menu to go", menu_gone, 5.0)
+
+        # A loaded machine can make the wait for the menu outlast the double-click time: the second click is
+        # then a click of its own, and the double click is made again, as a person would. The second try is
+        # a quick double click, whose second press reaches the row while a slow program has not yet shown
+        # the menu.
+        dialog = None
+        for attempt in range(3):
+            if attempt == 1:
+                s.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+            else:
+                s.xdotool("click", 1)
+                close_menu()
+                dialog = s.window("Rename Layer")
+                if dialog is not None:
+                    break
+                s.xdotool("click", 1)
+            try:
+                dialog = s.wait_window("Rename Layer", timeout=3.0)
+                break
+            except E2EError:
+                close_menu()
+        assert dialog is not None, "no Rename Layer after three double clicks"
         s.focus(dialog)
         s.key("ctrl+a")
         s.type("Ink")

@@ -14,9 +14,23 @@ GRIP, LEFT, RIGHT = 18, 84, 205
 BODY = (88, 102, 122)
 
 
+_last_seen = {}
+
+
 def timeline(session):
+    """The timeline's window once it is docked in its place, else None. It shows where it is made, at the
+    screen's left edge, and moves into its place later (a loaded machine takes a second or more), so it is
+    taken once it has left that edge, sits on the main window's bottom edge and stays put between two looks."""
     found = [w for w in session.windows() if w.title == "PanelWindow" and w.rect.h == 126]
-    return found[0] if found else None
+    main = session.main_window()
+    if not found or main is None:
+        return None
+    r = found[0].rect
+    place = (r.x, r.y, r.w, r.h)
+    previous = _last_seen.get(id(session))
+    _last_seen[id(session)] = place
+    docked = r.x > main.rect.x and r.y + r.h == main.rect.y + main.rect.h
+    return found[0] if docked and previous == place else None
 
 
 def near(pixel, expected, slack=10):

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "App/Windows/Win32Window.h"
 #include "Canvas/Render/GLEntryPoints.h"
 
@@ -34,7 +36,11 @@ private:
 
 TEST(WindowGL, GLWindowsShareOneContextOfTheBasesFormat) {
     EXPECT_FALSE(TpWin32Window::createGLContext(nullptr));
-    EXPECT_FALSE(TpWin32Window::glContext());
+    // The one context is made with the first window and kept for the process: a repeat finds it made.
+    static bool firstRun = true;
+    if (std::exchange(firstRun, false)) {
+        EXPECT_FALSE(TpWin32Window::glContext());
+    }
     native::GLSurface* first = TpWin32Window::setupPixelFormat(64, 48);
     ASSERT_NE(first, nullptr);
     const native::GLPixelFormat format = native::sharedGLContextFormat();

@@ -1,7 +1,9 @@
 // The custom colours window loads its pages without a warning, its swatch drops rearrange a palette as
-// the user expects, a burst of settings changes on the extraction page asks for one extraction, and a
+// the user expects, a set dropped below the library's last row goes to the end, a burst of settings changes on the extraction page asks for one extraction, and a
 // pick follows the picture's pixel and ignores positions outside it.
 #include <QDesktopServices>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlError>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "UI/Colors/Editors/CustomColorsEditorWindow.h"
@@ -19,10 +22,7 @@ namespace {
 QStringList g_customWarnings;
 
 void collectCustom(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    // "Component is not ready" comes three times from inside Qt while the scene is made, with no QML
-    // location; every other warning fails.
-    if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith("This plugin does not support") &&
-        message != QLatin1String("QQmlComponent: Component is not ready")) {
+    if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith("This plugin does not support")) {
         g_customWarnings << message;
     }
 }
@@ -110,6 +110,53 @@ TEST_F(CustomColorsWindowTest, SwatchDropsRearrangeThePalette) {
     EXPECT_EQ(palette->colorCount(), 60);
     EXPECT_EQ(palette->colorAt(1).red(), 4);
     TpCustomColorSets::instance()->destroyColorSet(int(TpCustomColorSets::instance()->list().indexOf(set)));
+}
+
+// The library's empty end below its last row takes a dragged set and puts it last, as a list footer
+// would (Qt never made the footer of a view in a document of bound components).
+TEST_F(CustomColorsWindowTest, ASetDroppedBelowTheLastRowChangesPlacesWithTheLast) {
+    TpCustomColorSets* sets = TpCustomColorSets::instance();
+    TpCustomColorSet* first = sets->createColorSet(QStringLiteral("Dragged"));
+    TpCustomColorSet* second = sets->createColorSet(QStringLiteral("Last"));
+    QQuickItem* stack = find("mainStack");
+    ASSERT_NE(stack, nullptr);
+    auto* mainPage = QQmlProperty::read(stack, "currentItem").value<QQuickItem*>();
+    ASSERT_NE(mainPage, nullptr);
+    QMetaObject::invokeMethod(mainPage, "openLibrary");
+    QCoreApplication::processEvents();
+    QQuickItem* end = find("setListEnd");
+    QQuickItem* list = find("setList");
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(end->isVisible());
+    const int from = int(sets->list().indexOf(first));
+    const int last = int(sets->list().size() - 1);
+    ASSERT_LT(from, last);
+
+    QQmlComponent component(window->quickWidget()->engine());
+    component.setData("import QtQuick\nItem { property int itemIndex: -1; width: 4; height: 4;"
+                      " Drag.keys: [\"colorLibrarySet\"]; function dropHere() { Drag.active = true; return Drag.drop() } }",
+                      QUrl());
+    std::unique_ptr<QObject> made(component.create(qmlContext(list)));
+    auto* dragged = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_NE(dragged, nullptr) << component.errorString().toStdString();
+    dragged->setProperty("itemIndex", from);
+    dragged->setParentItem(end);
+    // The list scrolled to its end: the drop lands on the margin after the last row.
+    const qreal rows = list->property("contentHeight").toReal();
+    const qreal margin = list->property("bottomMargin").toReal();
+    ASSERT_GT(margin, 10);
+    list->setProperty("contentY", std::max(0.0, rows + margin - list->height()));
+    QCoreApplication::processEvents();
+    dragged->setPosition(QPointF(end->width() / 2, end->height() - 10));
+    QVariant action;
+    QMetaObject::invokeMethod(dragged, "dropHere", Q_RETURN_ARG(QVariant, action));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sets->list().indexOf(first), last);
+    made.reset();
+    for (TpCustomColorSet* made : {first, second}) {
+        sets->destroyColorSet(int(sets->list().indexOf(made)));
+    }
 }
 
 TEST_F(CustomColorsWindowTest, FiveQuickSliderChangesAskForOneExtraction) {
