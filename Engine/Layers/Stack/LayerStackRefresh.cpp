@@ -191,7 +191,8 @@ ilTile LayerStack::GetRefreshRectInView() const {
     };
     const int32_t ix0 = whole(x0, false), iy0 = whole(y0, false);
     ilTile box{ix0, iy0, 0, whole(x1, true) - ix0, whole(y1, true) - iy0, 1};
-    box = ilTile::intersection(box, ilTile{0, 0, 0, GetDisplayWidth(), GetDisplayHeight(), 1});
+    // The display plane sits at its offset in the view (a flipbook binds it over the paper only).
+    box = ilTile::intersection(box, ilTile{viewOffsetX, viewOffsetY, 0, GetDisplayWidth(), GetDisplayHeight(), 1});
     if (box.isEmpty()) {
         return kNoTile;
     }

@@ -120,6 +120,36 @@ TEST_F(RefreshTest, RefreshInViewIsEmptyForNoPagesAndGrownOtherwise) {
     EXPECT_TRUE(sameBox(r, ilTile{9, 19, 0, 32, 42, 1})) << r.x << "," << r.y << " " << r.nx << "x" << r.ny;
 }
 
+// A display plane bound at an offset (a flipbook's, over the paper only) covers the view from that offset:
+// changes there are refreshed wherever they lie in it, changes beside it not at all.
+TEST_F(RefreshTest, RefreshInViewKeepsToADisplayPlaneBoundAtAnOffset) {
+    std::vector<uint32_t> bitmap(size_t(100 * 80), 0u);
+    const int32_t size[2] = {100, 80}, offset[2] = {50, 40};
+    stack().BindDisplayBitmap(bitmap.data(), size, offset, size);
+    struct Case {
+        ilTile changed;
+        ilTile refreshed;  // empty: nothing to refresh
+    };
+    const Case cases[] = {
+        {{120, 90, 0, 10, 10, 1}, {119, 89, 0, 12, 12, 1}},  // past the plane's size, inside the plane
+        {{60, 50, 0, 10, 10, 1}, {59, 49, 0, 12, 12, 1}},
+        {{140, 110, 0, 20, 20, 1}, {139, 109, 0, 12, 12, 1}},  // across the plane's far corner
+        {{10, 10, 0, 10, 10, 1}, {0, 0, 0, 0, 0, 1}},          // before the offset: beside the plane
+        {{160, 20, 0, 10, 10, 1}, {0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        stack().EndRender();
+        stack().InvalidateRect(c.changed);
+        const ilTile r = stack().GetRefreshRectInView();
+        if (c.refreshed.isEmpty()) {
+            EXPECT_TRUE(r.isEmpty()) << c.changed.x << "," << c.changed.y;
+        } else {
+            EXPECT_TRUE(sameBox(r, c.refreshed)) << c.changed.x << "," << c.changed.y << ": " << r.x << "," << r.y
+                                                 << " " << r.nx << "x" << r.ny;
+        }
+    }
+}
+
 TEST_F(RefreshTest, HostDrawnStacksAskTheHostUnlessRefreshesAreSuspended) {
     addPaint(0xFF0000FFu, ilTile{0, 0, 0, 4, 4, 1});
     stack().hostDrawsStack = 1;

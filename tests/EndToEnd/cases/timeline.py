@@ -225,6 +225,22 @@ def test_each_frame_of_a_flipbook_holds_its_own_stroke_and_the_canvas_shows_the_
         assert marked(shot, *middle[1]) and not marked(shot, *middle[0])
 
 
+def test_a_short_first_stroke_on_a_new_flipbook_shows_at_once():
+    with Session() as s:
+        s.start()
+        s.menu("File", "New Flipbook", "New Empty Flipbook...")
+        s.answer("Flipbook Properties", "OK")
+        wait_until("the timeline docked", lambda: timeline(s), timeout=20)
+        time.sleep(1.0)
+        canvas = s.canvas_rect()
+        # Short and high on the paper: the stroke ends before the stroke timer's first redraw.
+        start = (canvas.x + canvas.w // 5, canvas.y + canvas.h // 4)
+        s.drag(s.line(start, (start[0] + 120, start[1] + 60), 20))
+        time.sleep(1.0)
+        shot = s.screenshot("short-stroke")
+        assert marked(shot, start[0] + 60, start[1] + 30), "the short stroke shows without another redraw"
+
+
 def red_centre(shot, below):
     """The centre of the red pixels of the screen above y = below (the canvas, not the timeline's cells)."""
     xs, ys = [], []
