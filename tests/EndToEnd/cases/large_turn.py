@@ -36,11 +36,14 @@ def test_turning_six_large_layers_shows_progress_and_reaches_the_saved_file():
         source = s.out("large.tif")
         _write_document(source)
         s.start(args=[source])
-        time.sleep(1.0)
-        s.focus(s.main_window())
+        # The document is open once the title names it: keys sent before would reach an empty window.
+        main = wait_until("the document open in the main window",
+                          lambda: (lambda w: w if w is not None and "large" in w.title else None)(s.main_window()),
+                          60.0)
+        s.focus(main)
+        # The keys queue up: each duplicate is made in turn, and the saved file counts them at the end.
         for _ in range(LAYERS - 1):
             s.key("d")
-            time.sleep(0.3)
         s.screenshot("six layers")
         started = time.monotonic()
         s.menu("Image", "Rotate Image CW")
@@ -62,4 +65,16 @@ def test_turning_six_large_layers_shows_progress_and_reaches_the_saved_file():
         red = lambda p: p[0] > 200 and p[1] < 40 and p[2] < 40  # noqa: E731
         assert red(picture.getpixel((SIDE - 200, 200))), picture.getpixel((SIDE - 200, 200))
         assert not red(picture.getpixel((200, 200))), picture.getpixel((200, 200))
+        import tifffile
+
+        with tifffile.TiffFile(path) as tif:
+            layers = 0
+            for number, offset in enumerate(tif.pages[0].subifds or ()):
+                tif.filehandle.seek(offset)
+                page = tifffile.TiffPage(tif, index=number)
+                # Beside the layers the file holds a thumbnail and label badges, without attributes.
+                if "Model" in page.tags:
+                    layers += 1
+                    assert page.shape[:2] == (SIDE, SIDE), page.shape
+        assert layers == LAYERS, layers
         wait_until("the program to settle", lambda: s.running(), 5.0)
