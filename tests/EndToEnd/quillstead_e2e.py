@@ -11,6 +11,8 @@ function, run by run_case.py inside dbus-run-session (the accessibility bus need
 """
 
 import contextlib
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -628,9 +630,10 @@ class Session:
         self.shots += 1
         name = name or f"shot-{self.shots:02d}"
         path = os.path.join(self.artifacts, f"{name}.png")
-        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
-                       timeout=30 * SLOW)
-        return Image.open(path).convert("RGB")
+        image = grab_screen(self.display)
+        # The file is for people to look at: light compression is four times faster than the default.
+        image.save(path, compress_level=1)
+        return image
 
     def look(self):
         """The whole screen as a PIL image, kept nowhere: for waits that poll what the screen shows."""
@@ -675,6 +678,72 @@ class Session:
         b = self.find("push button", label=button, timeout=timeout)
         self.click(*b.rect.center)
         return dialog
+
+
+class _XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage; the rest (its functions) are never touched here.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+_xlib = None
+_x_errors = []
+
+
+def _load_xlib():
+    global _xlib
+    if _xlib is None:
+        lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XGetImage.restype = ctypes.POINTER(_XImage)
+        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        lib.XDisplayWidth.argtypes = lib.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        # Xlib's own handler ends the process on any protocol error: record it and let the call fail.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        lib.qs_error_handler = handler_type(lambda display, event: _x_errors.append(1) or 0)
+        lib.XSetErrorHandler.argtypes = [handler_type]
+        lib.XSetErrorHandler(lib.qs_error_handler)
+        _xlib = lib
+    return _xlib
+
+
+def grab_screen(display):
+    """The root window of an X display as an RGB PIL image, read in-process with XGetImage (what ImageMagick's
+    `import -window root` asks the server for, without a program's start and a PNG's round trip)."""
+    from PIL import Image
+
+    lib = _load_xlib()
+    connection = lib.XOpenDisplay(display.encode())
+    if not connection:
+        raise E2EError(f"cannot open display {display} for a screenshot")
+    try:
+        width, height = lib.XDisplayWidth(connection, 0), lib.XDisplayHeight(connection, 0)
+        all_planes, z_pixmap = ctypes.c_ulong(-1).value, 2
+        del _x_errors[:]
+        shot = lib.XGetImage(connection, lib.XDefaultRootWindow(connection), 0, 0, width, height, all_planes,
+                             z_pixmap)
+        if not shot or _x_errors:
+            raise E2EError(f"the X server of {display} gave no screen image")
+        try:
+            x = shot.contents
+            if x.bits_per_pixel != 32 or x.byte_order != 0 or x.red_mask != 0xFF0000 or x.blue_mask != 0xFF:
+                raise E2EError(f"unexpected screen format: {x.bits_per_pixel} bits, order {x.byte_order}")
+            data = ctypes.string_at(x.data, x.bytes_per_line * x.height)
+            return Image.frombytes("RGB", (x.width, x.height), data, "raw", "BGRX", x.bytes_per_line, 1)
+        finally:
+            lib.XDestroyImage(shot)
+    finally:
+        lib.XCloseDisplay(connection)
 
 
 def run_tool(*args, timeout=120):
