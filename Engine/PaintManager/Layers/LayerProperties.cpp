@@ -119,9 +119,15 @@ void PaintManager::SetLayerVisible(bool visible, int32_t layerIndex, int32_t sta
     }
     layer->SetVisible(visible, kind);
     stack->MarkLayerChanged(om::RefPtr<Layer>(layer), true);  // stored composites holding the layer go
-    stack->RebuildBelowComposite();
-    stack->RebuildAboveComposite();
-    RedrawLayerArea(*stack, *layer);
+    if (autoRedraw) {
+        // The display keeps pictures bound to the visibility it had (the current layer's paint operations
+        // among them): redrawn over its area only, the canvas went on showing the old state.
+        RefreshLayerStack(true, true, stackIndex, true);
+    } else {
+        stack->RebuildBelowComposite();
+        stack->RebuildAboveComposite();
+        RedrawLayerArea(*stack, *layer);
+    }
 }
 
 void PaintManager::SetLayerLocked(bool locked, int32_t layerIndex, int32_t stackIndex) {
