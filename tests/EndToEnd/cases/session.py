@@ -354,7 +354,7 @@ def tools_and_guides(r):
     s = r.s
     r.canvas_focus()
     before = r.look()
-    picture = flick(r, (1100, 640), 3, 50, -50)
+    flick(r, (1100, 640), 3, 70, 0)  # east: Ruler
     r.s.screenshot("04-canvas-marking-menu")
     ruler = r.shot("04-ruler-from-the-marking-menu")
     assert differs(before, ruler, canvas_box(r), 0.05), "the marking menu showed no ruler"
@@ -377,7 +377,7 @@ def tools_and_guides(r):
 
 # The selection: a marquee around the left ends of the three strokes, moved down and right by the drag.
 MARQUEE = ((540, 300), (640, 500))
-MOVE = (420, 230)
+MOVE = (420, 330)
 
 
 def selection_fill_text(r):
@@ -397,20 +397,23 @@ def selection_fill_text(r):
     s.key("Return")
     time.sleep(0.5 * SLOW)
     moved = r.shot("05-selection-moved")
-    old = (x0 + 40, STROKE_ROWS[1])
+    # The outline went with the drag: the tint now lies over the old place and leaves the new one clear.
+    old = (x0 + 20, y0 + 20)
     new = (old[0] + MOVE[0], old[1] + MOVE[1])
-    assert luminance(spot(before, old)) < 200 and near(spot(moved, old), (255, 255, 255), 40), \
-        f"the stroke did not leave its place: {spot(before, old)} -> {spot(moved, old)}"
-    assert luminance(spot(moved, new)) < 200, f"the stroke did not arrive: {spot(moved, new)}"
+    assert not near(moved.getpixel(old), marquee.getpixel(old), 2) and near(moved.getpixel(new), (255, 255, 255), 2), \
+        f"the selection did not move: {marquee.getpixel(old)} -> {moved.getpixel(old)}, {moved.getpixel(new)}"
+    paint, paper = spot(moved, (x0 + 40, STROKE_ROWS[1])), spot(moved, (x0 + 40, STROKE_ROWS[1] + 30))
+    assert luminance(paint) < luminance(paper) - 30, f"moving the outline took the paint along: {paint}, {paper}"
 
-    # The flood fill, from the tool pane, inside the moved selection.
+    # The flood fill, from the tool pane, inside the moved selection: it fills the selection and no further.
+    centre = ((x0 + x1) // 2 + MOVE[0], (y0 + y1) // 2 + MOVE[1] + 30)
+    outside = (x1 + MOVE[0] + 30, centre[1])
     r.pane.click(23)
-    s.click(new[0], new[1] - 30)
+    s.click(*centre)
     time.sleep(0.6 * SLOW)
     filled = r.shot("05-filled")
-    assert near(spot(filled, (new[0], new[1] - 30)), COLOUR, 12), f"the fill did not paint: {spot(filled, (new[0], new[1] - 30))}"
-    assert near(spot(filled, (new[0] + 200, new[1] - 30)), spot(moved, (new[0] + 200, new[1] - 30)), 3), \
-        "the fill reached outside the selection"
+    assert near(spot(filled, centre), COLOUR, 12), f"the fill did not paint: {spot(filled, centre)}"
+    assert near(spot(filled, outside), spot(moved, outside), 3), "the fill reached outside the selection"
     r.pane.click(23)
     r.pane.click(26)
 
@@ -426,7 +429,9 @@ def selection_fill_text(r):
     s.wait_no_window("Edit Text Layer", 15.0)
     typed = r.shot("05-text-layer")
     assert row_count(r, typed) == 3, f"{row_count(r, typed)} rows with the text layer"
-    first = ink_points(blank, typed, canvas_box(r))
+    # The new text stands in the middle of the view, above the filled rectangle.
+    text_box = (600, 440, 1300, 620)
+    first = ink_points(blank, typed, text_box)
     assert len(first) > 50, "the text layer shows no text"
     row_menu(r, 0, 50, 50)
     editor = s.wait_window("Edit Text Layer", 15.0)
@@ -436,7 +441,7 @@ def selection_fill_text(r):
     s.answer("Edit Text Layer", "OK")
     s.wait_no_window("Edit Text Layer", 15.0)
     edited = r.shot("05-text-edited")
-    second = ink_points(blank, edited, canvas_box(r))
+    second = ink_points(blank, edited, text_box)
     width = lambda points: max(p[0] for p in points) - min(p[0] for p in points)
     assert width(second) > width(first) * 1.4, f"the edited text is no longer: {width(first)} -> {width(second)}"
 
