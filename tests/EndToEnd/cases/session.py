@@ -183,9 +183,10 @@ def row_count(r, picture):
 
 
 def canvas_box(r):
-    """The canvas's screen box left of the layer pane, below the tool pane and right of the palette."""
+    """The canvas's screen box left of the layer pane, right of the palette, below the tool pane with the
+    options bar it may show under it and the colour puck, and above the lagoon."""
     c = r.canvas
-    return (r.palette.rect.x + r.palette.rect.w + 10, r.pane.rect.y + r.pane.rect.h + 10,
+    return (r.palette.rect.x + r.palette.rect.w + 10, r.pane.rect.y + 2 * r.pane.rect.h + 20,
             r.layers.x - 10, c.y + c.h - 220)
 
 
