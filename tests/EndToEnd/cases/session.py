@@ -97,15 +97,18 @@ def first_start(r):
     assert len(set(puck.getdata())) > 20, "no colour puck on the canvas"
     s.menu("Window", "Layer Editor")
     last = []
+    right = s.main_window().rect.x + s.main_window().rect.w
 
     def settled():
+        # The pane shows where it was made, rests there a moment, then docks at the main window's right edge:
+        # its frame is read once it is docked and stays put.
         try:
             p = _pane(s)
         except AssertionError:
             return None
         same = bool(last) and (last[-1].x, last[-1].y, last[-1].w, last[-1].h) == (p.x, p.y, p.w, p.h)
         last.append(p)
-        return p if same else None
+        return p if same and p.x + p.w == right else None
 
     r.layers = wait_until("the layer pane in its place", settled, 20.0, 0.4)
     r.shot("01-layer-pane-opened")
