@@ -285,7 +285,7 @@ def undo_redo(r, states):
     undo = s.menu_item("Edit", "Undo").shortcut
     redo = s.menu_item("Edit", "Redo").shortcut
     keys = {"Ctrl+Z": "ctrl+z", "Ctrl+Y": "ctrl+y", "Ctrl+Shift+Z": "ctrl+shift+z"}
-    assert undo in keys and redo in keys, (undo, redo)
+    assert undo in keys and redo in keys, f"the Edit menu binds Undo to {undo!r} and Redo to {redo!r}"
     # The band's strokes are undone one by one.
     strokes = len(range(BAND_X[0], BAND_X[1] + 1, 20))
     back = {"painted": strokes}
@@ -308,8 +308,9 @@ def undo_redo(r, states):
 
 
 
-def flick(r, start, button, dx, dy):
-    """A press that opens a marking menu, a rest for the menu to show, and a release in the direction."""
+def flick(r, start, button, dx, dy, name):
+    """A press that opens a marking menu, a rest for the menu to show, and a release in the direction; the
+    screenshot name is the open menu's."""
     s = r.s
     x, y = start
     s.move(x, y)
@@ -321,7 +322,7 @@ def flick(r, start, button, dx, dy):
     time.sleep(0.05)
     s.move(x + dx, y + dy)
     time.sleep(0.3 * SLOW)
-    picture = s.screenshot("menu")
+    picture = s.screenshot(name)
     s.xdotool("mouseup", button)
     wait_until("the marking menu to close", lambda: s.window("Marking Menu") is None, 10.0)
     time.sleep(0.3 * SLOW)
@@ -358,8 +359,7 @@ def tools_and_guides(r):
     s = r.s
     r.canvas_focus()
     before = r.look()
-    flick(r, (1100, 640), 3, 70, 0)  # east: Ruler
-    r.s.screenshot("04-canvas-marking-menu")
+    flick(r, (1100, 640), 3, 70, 0, "04-canvas-marking-menu")  # east: Ruler
     ruler = r.shot("04-ruler-from-the-marking-menu")
     assert differs(before, ruler, canvas_box(r), 0.05), "the marking menu showed no ruler"
     # A wavy drag across the canvas lays its paint along the ruler's line.
@@ -373,7 +373,7 @@ def tools_and_guides(r):
     time.sleep(0.4 * SLOW)
 
     lagoon = (r.canvas.x + 162, r.canvas.y + r.canvas.h - 1 - 58)
-    flick(r, lagoon, 1, 0, -70)
+    flick(r, lagoon, 1, 0, -70, "04-lagoon-marking-menu")  # north: Rectangle
     r.shot("04-lagoon-rectangle")
     assert r.pane.shows_selected(2), "the lagoon did not make the rectangle selection current"
 
@@ -501,6 +501,10 @@ def save_and_reopen(r):
 
 def test_whole_session():
     with Session(case="session") as s:
+        # The folder shows this run's steps only.
+        for name in os.listdir(s.artifacts):
+            if name.endswith(".png"):
+                os.remove(os.path.join(s.artifacts, name))
         s.start()
         r = Run(s)
         first_start(r)
