@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-from quillstead_e2e import SLOW, E2EError, Session, painted_box, read_image, run_tool, wait_until
+from quillstead_e2e import SLOW, Session, painted_box, read_image, run_tool, wait_until
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The layouts of the panes and windows, shared with their own cases.
@@ -57,7 +57,6 @@ class Run:
 
     def __init__(self, s):
         self.s = s
-        self.count = 0
 
     def shot(self, name):
         self.s.move(1800, 8)
@@ -157,11 +156,10 @@ def brush_colour_strokes(r):
 
 
 
-# Points of the first layer's strokes and the second layer's band, on the screen: A under the band only, B
-# where the band crosses the middle stroke, W on plain paper.
+# Points of the first layer's strokes and the second layer's band, on the screen: A under one of the band's
+# strokes only, B where that stroke crosses the middle stroke.
 A = (720, 365)
 B = (720, 400)
-W = (860, 365)
 
 
 def spot(picture, at, reach=2):
@@ -307,7 +305,6 @@ def undo_redo(r, states):
     r.shot("04-all-redone")
 
 
-
 def flick(r, start, button, dx, dy, name):
     """A press that opens a marking menu, a rest for the menu to show, and a release in the direction; the
     screenshot name is the open menu's."""
@@ -378,17 +375,16 @@ def tools_and_guides(r):
     assert r.pane.shows_selected(2), "the lagoon did not make the rectangle selection current"
 
 
-
-# The selection: a marquee around the left ends of the three strokes, moved down and right by the drag.
+# The selection: a marquee around the left ends of the three strokes, its outline moved down and right by
+# the drag.
 MARQUEE = ((540, 300), (640, 500))
 MOVE = (420, 330)
 
 
 def selection_fill_text(r):
-    """A marquee lifts the strokes' left ends, a drag inside moves them, Return puts them down; the flood fill
-    fills the paper inside the selection; a text layer is typed, then edited from its row's marking menu."""
+    """A marquee around the strokes' left ends, dragged from inside: the outline moves and the paint stays; the
+    flood fill fills the moved selection; a text layer is typed, then edited from its row's marking menu."""
     s = r.s
-    before = r.look()
     r.canvas_focus()
     s.drag(s.line(*MARQUEE, steps=20))
     time.sleep(0.4 * SLOW)
