@@ -48,14 +48,16 @@ ilTile shownArea(Layer& layer) {
 void PaintManager::RedrawWholeCanvas(LayerStack& stack) {
     stack.InvalidateRect(stack.GetCanvasRect());
     if (autoRedraw) {
-        stack.CompositeDirtyRegion();
+        stack.RefreshScreen();
     }
 }
 
 void PaintManager::RedrawLayerArea(LayerStack& stack, Layer& layer) {
     stack.InvalidateRect(ilTile::intersection(shownArea(layer), stack.GetCanvasRect()));
+    // Through the screen hook: a host that draws the stack itself is asked to repaint the region; composited
+    // here alone, the new picture never reached its view.
     if (autoRedraw) {
-        stack.CompositeDirtyRegion();
+        stack.RefreshScreen();
     }
 }
 
@@ -119,15 +121,9 @@ void PaintManager::SetLayerVisible(bool visible, int32_t layerIndex, int32_t sta
     }
     layer->SetVisible(visible, kind);
     stack->MarkLayerChanged(om::RefPtr<Layer>(layer), true);  // stored composites holding the layer go
-    if (autoRedraw) {
-        // The display keeps pictures bound to the visibility it had (the current layer's paint operations
-        // among them): redrawn over its area only, the canvas went on showing the old state.
-        RefreshLayerStack(true, true, stackIndex, true);
-    } else {
-        stack->RebuildBelowComposite();
-        stack->RebuildAboveComposite();
-        RedrawLayerArea(*stack, *layer);
-    }
+    stack->RebuildBelowComposite();
+    stack->RebuildAboveComposite();
+    RedrawLayerArea(*stack, *layer);
 }
 
 void PaintManager::SetLayerLocked(bool locked, int32_t layerIndex, int32_t stackIndex) {
