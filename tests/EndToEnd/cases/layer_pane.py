@@ -22,18 +22,25 @@ def _pane(s):
 def _open_pane(s):
     """Starts the program and opens the layer pane from the Window menu; its frame on the screen."""
     s.start()
+    return open_layer_pane(s)
+
+
+def open_layer_pane(s):
+    """Opens the layer pane from the Window menu of the running program; its frame once docked."""
     s.menu("Window", "Layer Editor")
     last = []
+    right = s.main_window().rect.x + s.main_window().rect.w
 
     def settled():
-        # The pane is placed and docked after it shows: its frame is read once it stays put.
+        # The pane shows where it was made, rests there a moment (longer on a loaded machine), then docks at
+        # the main window's right edge: its frame is read once it is docked and stays put.
         try:
             r = _pane(s)
         except AssertionError:
             return None
         same = bool(last) and (last[-1].x, last[-1].y, last[-1].w, last[-1].h) == (r.x, r.y, r.w, r.h)
         last.append(r)
-        return r if same else None
+        return r if same and r.x + r.w == right else None
 
     return wait_until("the layer pane in its place", settled, 20.0, 0.4)
 

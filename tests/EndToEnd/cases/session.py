@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The layouts of the panes and windows, shared with their own cases.
 from brush_windows import CELL, GRID_TOP, tool_window  # noqa: E402
 from color_editor import CLOSE, FIELDS, choose_tab, open_editor  # noqa: E402
-from layer_pane import _footer, _pane, _popup, _row  # noqa: E402
+from layer_pane import _footer, _popup, _row, open_layer_pane  # noqa: E402
 from tool_pane import Pane  # noqa: E402
 
 LATER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "session_later.py")
@@ -94,22 +94,7 @@ def first_start(r):
     c = r.canvas
     puck = picture.crop((c.x + 192, c.y, c.x + 288, c.y + 96))
     assert len(set(puck.getdata())) > 20, "no colour puck on the canvas"
-    s.menu("Window", "Layer Editor")
-    last = []
-    right = s.main_window().rect.x + s.main_window().rect.w
-
-    def settled():
-        # The pane shows where it was made, rests there a moment, then docks at the main window's right edge:
-        # its frame is read once it is docked and stays put.
-        try:
-            p = _pane(s)
-        except AssertionError:
-            return None
-        same = bool(last) and (last[-1].x, last[-1].y, last[-1].w, last[-1].h) == (p.x, p.y, p.w, p.h)
-        last.append(p)
-        return p if same and p.x + p.w == right else None
-
-    r.layers = wait_until("the layer pane in its place", settled, 20.0, 0.4)
+    r.layers = open_layer_pane(s)
     r.shot("01-layer-pane-opened")
 
 
