@@ -22,6 +22,7 @@
 #include "native/MessageBox.h"
 #include "native/Timers.h"
 #include "XML/MessageDialogServices.h"
+#include "UI/Panes/Layers/LayerPaneController.h"
 #include "UI/Panes/Timeline/TimelinePanelController.h"
 
 namespace shellhooks {
@@ -195,9 +196,11 @@ void installPlatformHooks() {
     if (table.message == nullptr) {
         table.message = &shellhooks::reportUserError;
     }
-    // The timeline's cell of the edited key frame follows the canvas (not while a flipbook plays).
+    // The layer pane's row pictures and the timeline's cell of the edited key frame follow the canvas (the
+    // timeline's not while a flipbook plays).
     if (table.refreshThumbnails == nullptr) {
         table.refreshThumbnails = [] {
+            TpLayerPaneControllerImpl::instance().refreshRowPictures();
             TpTimelinePanelControllerImpl& timeline = TpTimelinePanelControllerImpl::instance();
             if (!timeline.isPlaying()) {
                 timeline.refreshCurrentKeyFrame();

@@ -512,6 +512,7 @@ void WinWindow::renderDirty() {
     om::RefPtr<WindowUpdateContext> context(new WindowUpdateContext(m_window, image));
     context->setDirtyRectangles(m_dirty);
     m_dirty.clear();
+    m_wholeDirty = false;
     m_window->visit(*context);
 }
 
@@ -574,6 +575,7 @@ void WinWindow::invalidate(bool erase, const Rectangle& rectangle) {
     m_dirtyFlag = true;
     if (rectangle.width() < 1 || rectangle.height() < 1) {
         m_dirty.clear();
+        m_wholeDirty = true;
         native::InvalidateRect(m_hwnd, nullptr, erase);
         return;
     }
@@ -583,7 +585,11 @@ void WinWindow::invalidate(bool erase, const Rectangle& rectangle) {
     rect.right += 1;
     rect.bottom += 1;
     native::InvalidateRect(m_hwnd, &rect, erase);
-    m_dirty.push_back(rectangle);
+    // A rectangle after a whole-window request stays inside it: listed, it would narrow the next render
+    // to itself and leave the rest of the window as it was.
+    if (!m_wholeDirty) {
+        m_dirty.push_back(rectangle);
+    }
 }
 
 void WinWindow::setShown(bool show) {

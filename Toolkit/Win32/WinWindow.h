@@ -118,6 +118,8 @@ private:
     bool m_autoDelete;
     bool m_tracking = false;
     bool m_dirtyFlag = true;
+    // The next render redraws the whole window (an empty dirty list), whatever rectangles follow.
+    bool m_wholeDirty = true;
     bool m_printing = false;
     bool m_rebuildToolTips = false;
     bool m_useSuggestedFrame = false;

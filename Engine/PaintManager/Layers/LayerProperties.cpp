@@ -48,14 +48,16 @@ ilTile shownArea(Layer& layer) {
 void PaintManager::RedrawWholeCanvas(LayerStack& stack) {
     stack.InvalidateRect(stack.GetCanvasRect());
     if (autoRedraw) {
-        stack.CompositeDirtyRegion();
+        stack.RefreshScreen();
     }
 }
 
 void PaintManager::RedrawLayerArea(LayerStack& stack, Layer& layer) {
     stack.InvalidateRect(ilTile::intersection(shownArea(layer), stack.GetCanvasRect()));
+    // Through the screen hook: a host that draws the stack itself is asked to repaint the region; composited
+    // here alone, the new picture never reached its view.
     if (autoRedraw) {
-        stack.CompositeDirtyRegion();
+        stack.RefreshScreen();
     }
 }
 

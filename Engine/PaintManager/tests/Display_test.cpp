@@ -45,6 +45,36 @@ protected:
     Layer* layer = nullptr;
 };
 
+// A host that draws the stack itself (the program's canvas) is asked to repaint after each property edit, as
+// after a stroke: composited into the display plane alone, the edit never reached the view.
+TEST_F(DisplayTest, PropertyEditsAskAHostThatDrawsTheStackToRepaint) {
+    static int repaints = 0;
+    repaints = 0;
+    const auto saved = platformHooks.refreshDirtyRegion;
+    platformHooks.refreshDirtyRegion = [](void*) { ++repaints; };
+    ASSERT_NE(stack->hostCookie, nullptr);
+    stack->hostDrawsStack = 1;
+    PaintOps ops(layer->GetImage(), true);
+    const uint8_t pixel[4] = {255, 0, 0, 255};
+    ops.set_blend_op(kFactorOne, kFactorZero);
+    ops.fill_rect(10, 10, 40, 30, pixel, nullptr);
+    const int32_t index = stack->LayerCount(true);
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"hidden", [&] { pm.SetLayerVisible(false, index, slot, 1); }},
+        {"shown", [&] { pm.SetLayerVisible(true, index, slot, 1); }},
+        {"opacity", [&] { pm.SetLayerOpacity(0.5f, index, slot); }},
+        {"blend mode", [&] { pm.SetLayerBlendMode(3, layer->handle, slot); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        const int before = repaints;
+        edit();
+        EXPECT_EQ(repaints, before + 1);
+    }
+    stack->hostDrawsStack = 0;
+    platformHooks.refreshDirtyRegion = saved;
+}
+
 // Property edits and background changes made through the paint manager reach the kept display: after
 // each, it equals the display rebuilt from scratch (every cache dropped). Six layers with the current one
 // on top: the lower composite is built from a stored prefix composite (layers 1 to 3) that holds the

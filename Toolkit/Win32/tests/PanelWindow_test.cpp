@@ -224,11 +224,12 @@ TEST_F(PanelWindowTest, InvalidationGrowsByAPixelAndRendersOnlyDirtyRectangles) 
     waitFor([&] { return panel->renders > 0; });
     omUI::Image* image = panel->backBufferImage();
     ASSERT_NE(image, nullptr);
-    image->fill(*omUI::Color::create(255, 0, 0, 255), true);
 
     impl->invalidate(false, Rectangle(0, 5, 0, 5));
     EXPECT_TRUE(impl->dirtyList().empty());
     EXPECT_TRUE(impl->isDirty());
+    impl->renderDirty();
+    image->fill(*omUI::Color::create(255, 0, 0, 255), true);
 
     impl->invalidate(false, Rectangle(20, 10, 10, 10));
     ASSERT_EQ(impl->dirtyList().size(), 1u);
@@ -249,6 +250,38 @@ TEST_F(PanelWindowTest, InvalidationGrowsByAPixelAndRendersOnlyDirtyRectangles) 
     EXPECT_EQ(pixel(25, 15), 0u);
     EXPECT_NE(pixel(5, 15), 0u);
     EXPECT_NE(pixel(25, 30), 0u);
+}
+
+// Rows rebuilt ask for the whole window, then their own controls ask for their rectangles before the render:
+// the render still redraws the whole window, and the next rectangle alone is partial again.
+TEST_F(PanelWindowTest, ARectangleAfterAWholeInvalidationStillRendersTheWholeWindow) {
+    om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(50, 60, 100, 50));
+    omUI::WinPanelWindow* impl = implOf(*panel);
+    panel->show();
+    waitFor([&] { return panel->renders > 0; });
+    impl->renderDirty();
+    omUI::Image* image = panel->backBufferImage();
+    ASSERT_NE(image, nullptr);
+    image->fill(*omUI::Color::create(255, 0, 0, 255), true);
+
+    impl->invalidate(true, Rectangle());
+    impl->invalidate(false, Rectangle(20, 10, 10, 10));
+    EXPECT_TRUE(impl->dirtyList().empty());
+    impl->renderDirty();
+    EXPECT_TRUE(panel->lastDirty.empty());
+    const auto* bits = static_cast<const std::uint8_t*>(
+        static_cast<omUI::WinDibDrawImpl*>(impl->backBuffer())->dib()->bits);
+    ASSERT_NE(bits, nullptr);
+    const auto pixel = [&](int x, int rowFromBottom) {
+        const std::uint8_t* p = bits + (rowFromBottom * 100 + x) * 4;
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    };
+    // Cleared outside the rectangle too.
+    EXPECT_EQ(pixel(5, 40), 0u);
+    EXPECT_EQ(pixel(25, 15), 0u);
+
+    impl->invalidate(false, Rectangle(20, 10, 10, 10));
+    ASSERT_EQ(impl->dirtyList().size(), 1u);
 }
 
 // The presented picture is not upside down: a marker in toolkit row 0 is the host's bottom row.

@@ -24,13 +24,17 @@ def _pane(s):
 def _open_pane(s):
     """Starts the program and opens the layer pane from the Window menu; its frame on the screen."""
     s.start()
+    return open_layer_pane(s)
+
+
+def open_layer_pane(s):
+    """Opens the layer pane from the Window menu of the running program; its frame once docked."""
     s.menu("Window", "Layer Editor")
     last = []
 
     def settled():
-        # The pane shows where it was made and then moves to dock against the main window's right edge, a
-        # step that a loaded machine puts off for a second or more: its frame is read once it is docked there
-        # and stays put.
+        # The pane shows where it was made, rests there a moment (longer on a loaded machine), then docks at
+        # the main window's right edge: its frame is read once it is docked and stays put.
         try:
             r = _pane(s)
         except AssertionError:
