@@ -19,7 +19,8 @@ from color_editor import CLOSE, FIELDS, choose_tab, open_editor  # noqa: E402
 from layer_pane import _footer, _popup, _row, open_layer_pane  # noqa: E402
 from tool_pane import Pane  # noqa: E402
 
-LATER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "session_later.py")
+import session_later  # noqa: E402  (steps 7-10)
+
 
 # The colour typed into the editor's HSV fields, and the palette's brush: Soft Pencil, the third of the
 # pinned Pencils set (first column, second row).
@@ -495,7 +496,4 @@ def test_whole_session():
         tools_and_guides(r)
         selection_fill_text(r)
         save_and_reopen(r)
-        if os.path.exists(LATER):
-            import session_later
-
-            session_later.run(s, r.shot)
+        session_later.run(s, r.shot)
