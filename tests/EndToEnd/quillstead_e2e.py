@@ -27,6 +27,9 @@ SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
 SANITIZED = os.environ.get("QS_PROGRAM_SANITIZED") == "1"
 # A sanitized program runs several times slower: every wait scales with it.
 SLOW = 4.0 if SANITIZED else 1.0
+# Qt takes a press at the spot of the last one within its double-click interval (400 ms) for a double
+# click: single clicks and drags at one spot are kept this far apart, as a person's are.
+DOUBLE_CLICK_GAP = 0.5
 
 
 class E2EError(AssertionError):
@@ -221,6 +224,7 @@ class Session:
         self.bus = None
         self.program = None
         self.shots = 0
+        self._last_press = None  # (time of its release, x, y) of the last press
 
     # Folders and files of the run.
     def folder(self, name):
@@ -613,12 +617,24 @@ class Session:
     def move(self, x, y):
         self.xdotool("mousemove", x, y)
 
+    def _apart_from_last_press(self, x, y):
+        """Waits until a press at (x, y) can no longer make a double click with the last one."""
+        if self._last_press is None:
+            return
+        at, px, py = self._last_press
+        if abs(px - x) <= 16 and abs(py - y) <= 16:
+            wait = at + DOUBLE_CLICK_GAP - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+
     def click(self, x, y, button=1, count=1, modifiers=()):
+        self._apart_from_last_press(x, y)
         self.move(x, y)
         time.sleep(0.05)
         for m in modifiers:
             self.xdotool("keydown", m)
         self.xdotool("click", "--repeat", count, "--delay", 80, button)
+        self._last_press = (time.monotonic(), x, y)
         for m in reversed(modifiers):
             self.xdotool("keyup", m)
         self.settle(0.1 * SLOW)
@@ -629,6 +645,7 @@ class Session:
     def drag(self, points, button=1, step=0.012, modifiers=(), hold=0.05):
         """Presses at the first point, moves through the others and releases at the last."""
         points = list(points)
+        self._apart_from_last_press(*points[0])
         self.move(*points[0])
         time.sleep(0.05)
         for m in modifiers:
@@ -640,6 +657,7 @@ class Session:
             time.sleep(step)
         time.sleep(hold)
         self.xdotool("mouseup", button)
+        self._last_press = (time.monotonic(), *points[0])
         for m in reversed(modifiers):
             self.xdotool("keyup", m)
         self.settle(0.15 * SLOW)
