@@ -26,14 +26,15 @@ def _open_pane(s):
     last = []
 
     def settled():
-        # The pane is placed and docked after it shows: its frame is read once it stays put.
+        # The pane shows where it is placed and docks against the screen's right edge a moment later (a
+        # second or two, longer on a loaded machine): its frame is read once it is docked and stays put.
         try:
             r = _pane(s)
         except AssertionError:
             return None
         same = bool(last) and (last[-1].x, last[-1].y, last[-1].w, last[-1].h) == (r.x, r.y, r.w, r.h)
         last.append(r)
-        return r if same else None
+        return r if same and r.x + r.w == s.width else None
 
     return wait_until("the layer pane in its place", settled, 20.0, 0.4)
 
