@@ -242,8 +242,13 @@ function(qs_register_test test command label env)
   set_tests_properties(${test} PROPERTIES
     LABELS "${label}"
     TIMEOUT 300
+    PROCESSORS ${QS_TEST_PROCESSORS}
     ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8;${env}")
 endfunction()
+
+# ctest is given two processors per core (scripts/test): an end-to-end case mostly waits on its input
+# and the screen and takes one, every other test keeps a core busy and takes both.
+set(QS_TEST_PROCESSORS 2)
 
 # qs_add_benchmark(<name> SOURCES <files>... [LIBS <targets>...])
 function(qs_add_benchmark name)

@@ -29,6 +29,9 @@ SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
 SANITIZED = os.environ.get("QS_PROGRAM_SANITIZED") == "1"
 # A sanitized program runs several times slower: every wait scales with it.
 SLOW = 4.0 if SANITIZED else 1.0
+# Qt takes a press at the spot of the last one within its double-click interval (400 ms) for a double
+# click: single clicks and drags at one spot are kept this far apart, as a person's are.
+DOUBLE_CLICK_GAP = 0.5
 
 
 class E2EError(AssertionError):
@@ -223,6 +226,7 @@ class Session:
         self.bus = None
         self.program = None
         self.shots = 0
+        self._last_press = None  # (time of its release, x, y) of the last press
 
     # Folders and files of the run.
     def folder(self, name):
@@ -557,6 +561,52 @@ class Session:
             draw.rectangle((c.x + puck[0], c.y, c.x + puck[0] + puck[1] - 1, c.y + puck[1] - 1), fill=fill)
         return copy
 
+    # Waiting for the program to catch up with the input.
+    def _busy_reading(self):
+        """(run time in nanoseconds of every thread of the program and the X server, whether any of those
+        threads is runnable), from /proc; None when /proc cannot tell."""
+        total, runnable, seen = 0, False, False
+        for p in (self.program, self.xvfb):
+            if p is None or p.poll() is not None:
+                continue
+            try:
+                tids = os.listdir(f"/proc/{p.pid}/task")
+            except OSError:
+                continue
+            for tid in tids:
+                try:
+                    with open(f"/proc/{p.pid}/task/{tid}/schedstat") as f:
+                        total += int(f.read().split()[0])
+                    with open(f"/proc/{p.pid}/task/{tid}/stat") as f:
+                        state = f.read().rsplit(")", 1)[1].split()[0]
+                except (OSError, IndexError, ValueError):
+                    continue  # a thread that ended while it was read
+                seen = True
+                runnable = runnable or state == "R"
+        return (total, runnable) if seen else None
+
+    def settle(self, at_most, interval=0.01, quiet_samples=3, quiet_ns=2_000_000):
+        """Waits until the program and the X server have handled what they were sent, at most at_most
+        seconds (already scaled by the caller): quiet means no thread of theirs runnable at any of a few
+        samples in a row and next to no run time between them. A starved process on a loaded machine is
+        runnable, not quiet, so the wait stretches with the load instead of guessing it; an animation or
+        other steady work takes the whole at_most, as a fixed sleep would."""
+        deadline = time.monotonic() + at_most
+        first = self._busy_reading()
+        if first is None:
+            time.sleep(at_most)
+            return
+        window = [first]
+        while time.monotonic() < deadline:
+            time.sleep(interval)
+            reading = self._busy_reading()
+            if reading is None:
+                return  # the program has ended: nothing left to wait for
+            window = (window + [reading])[-(quiet_samples + 1):]
+            if (len(window) > quiet_samples and not any(r for _, r in window)
+                    and window[-1][0] - window[0][0] < quiet_ns):
+                return
+
     # Input: only what a person does.
     def _xenv(self):
         env = dict(os.environ)
@@ -569,15 +619,27 @@ class Session:
     def move(self, x, y):
         self.xdotool("mousemove", x, y)
 
+    def _apart_from_last_press(self, x, y):
+        """Waits until a press at (x, y) can no longer make a double click with the last one."""
+        if self._last_press is None:
+            return
+        at, px, py = self._last_press
+        if abs(px - x) <= 16 and abs(py - y) <= 16:
+            wait = at + DOUBLE_CLICK_GAP - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+
     def click(self, x, y, button=1, count=1, modifiers=()):
+        self._apart_from_last_press(x, y)
         self.move(x, y)
         time.sleep(0.05)
         for m in modifiers:
             self.xdotool("keydown", m)
         self.xdotool("click", "--repeat", count, "--delay", 80, button)
+        self._last_press = (time.monotonic(), x, y)
         for m in reversed(modifiers):
             self.xdotool("keyup", m)
-        time.sleep(0.1 * SLOW)
+        self.settle(0.1 * SLOW)
 
     def double_click(self, x, y, button=1):
         self.click(x, y, button, count=2)
@@ -585,6 +647,7 @@ class Session:
     def drag(self, points, button=1, step=0.012, modifiers=(), hold=0.05):
         """Presses at the first point, moves through the others and releases at the last."""
         points = list(points)
+        self._apart_from_last_press(*points[0])
         self.move(*points[0])
         time.sleep(0.05)
         for m in modifiers:
@@ -596,9 +659,10 @@ class Session:
             time.sleep(step)
         time.sleep(hold)
         self.xdotool("mouseup", button)
+        self._last_press = (time.monotonic(), *points[0])
         for m in reversed(modifiers):
             self.xdotool("keyup", m)
-        time.sleep(0.15 * SLOW)
+        self.settle(0.15 * SLOW)
 
     @staticmethod
     def line(a, b, steps=20):
@@ -610,7 +674,7 @@ class Session:
         """Presses keys as xdotool names them: key("ctrl+z"), key("Return")."""
         for combo in combos:
             self.xdotool("key", "--clearmodifiers", combo)
-            time.sleep(delay * SLOW)
+            self.settle(delay * SLOW)
 
     def key_down(self, key):
         self.xdotool("keydown", key)
@@ -620,7 +684,7 @@ class Session:
 
     def type(self, text):
         self.xdotool("type", "--delay", 15, text)
-        time.sleep(0.1 * SLOW)
+        self.settle(0.1 * SLOW)
 
     # What a person sees.
     def screenshot(self, name=None):
@@ -654,7 +718,7 @@ class Session:
                    lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before
                    and self.window(dialog.title) is None, 60.0)
         # The save replaces the file when the write is complete: wait for the program to settle.
-        time.sleep(0.3 * SLOW)
+        self.settle(0.3 * SLOW)
         main = self.main_window()
         if main:
             self.focus(main)

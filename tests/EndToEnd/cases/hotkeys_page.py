@@ -161,13 +161,18 @@ def _menu_commands(s, menu):
 
 
 def _frame_of_size(s, w, h):
-    for n in s.app().walk(limit=20):
-        try:
-            if n.role == "frame" and n.rect.w == w and n.rect.h == h:
-                return n
-        except Exception:
-            continue
-    raise E2EError(f"no {w} x {h} frame on the Lagoon page")
+    def look():
+        # A loaded accessibility registry can leave the program out of its list for a moment.
+        app = s.app()
+        for n in app.walk(limit=20) if app else ():
+            try:
+                if n.role == "frame" and n.rect.w == w and n.rect.h == h:
+                    return n
+            except Exception:
+                continue
+        return None
+
+    return wait_until(f"a {w} x {h} frame on the Lagoon page", look, 5.0)
 
 
 def test_a_marking_menu_item_given_a_command_on_the_lagoon_page_is_saved():
