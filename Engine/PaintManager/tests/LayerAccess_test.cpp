@@ -337,7 +337,16 @@ TEST_F(LayerAccessTest, EveryChangeOfALayerMarksItForTheAutoSave) {
 // here the group below). Undoing it brings back layer objects that the auto-saves
 // since then did not see, and every one of them is written again.
 TEST_F(LayerAccessTest, ARecordedRemovalMarksNoOtherLayerAndItsUndoMarksThemAll) {
-    InstallPntUndoList(nullptr);
+    // The process-wide list goes back to what it was, whichever assertion ends the test.
+    struct UndoListGuard {
+        PntUndoList* saved = installedPntUndoList;
+        PntUndoList own{nullptr};
+        UndoListGuard() { installedPntUndoList = &own; }
+        ~UndoListGuard() {
+            own.Clear();
+            installedPntUndoList = saved;
+        }
+    } undoListGuard;
     const bool wasSuspended = pm.SetUndoSuspended(false);
     ASSERT_TRUE(pm.IsUndoEnabled());
     for (Layer* layer : {L1, G, A, B, L2}) {
