@@ -337,10 +337,16 @@ TEST_F(LayerAccessTest, EveryChangeOfALayerMarksItForTheAutoSave) {
 // here the group below). Undoing it brings back layer objects that the auto-saves
 // since then did not see, and every one of them is written again.
 TEST_F(LayerAccessTest, ARecordedRemovalMarksNoOtherLayerAndItsUndoMarksThemAll) {
-    // A list of the test's own: one installed for the process would go on recording the later tests' edits.
-    PntUndoList list(nullptr);
-    PntUndoList* const saved = installedPntUndoList;
-    installedPntUndoList = &list;
+    // The process-wide list goes back to what it was, whichever assertion ends the test.
+    struct UndoListGuard {
+        PntUndoList* saved = installedPntUndoList;
+        PntUndoList own{nullptr};
+        UndoListGuard() { installedPntUndoList = &own; }
+        ~UndoListGuard() {
+            own.Clear();
+            installedPntUndoList = saved;
+        }
+    } undoListGuard;
     const bool wasSuspended = pm.SetUndoSuspended(false);
     ASSERT_TRUE(pm.IsUndoEnabled());
     for (Layer* layer : {L1, G, A, B, L2}) {
@@ -359,7 +365,6 @@ TEST_F(LayerAccessTest, ARecordedRemovalMarksNoOtherLayerAndItsUndoMarksThemAll)
     }
     pm.ClearUndo();
     pm.SetUndoSuspended(wasSuspended);
-    installedPntUndoList = saved;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // A recording host for the paint manager's tests: display bitmaps of a fixed size, a manual clock whose
 // timers fire only when a test advances it, a busy switch and counters of the notifications. It installs
-// itself in the platform hook table for the life of a test and empties the process-wide paint manager's
-// slots afterwards.
+// itself in the platform hook table for the life of a test and afterwards empties the process-wide paint
+// manager's slots and gives back its table size, overlays and blur radius.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,7 @@ struct PaintManagerTestHost {
         pixels.assign(size_t(width) * size_t(height) * 4, 0);
         active() = this;
         saved = platformHooks;
+        savedBlurRadius = PaintManager::Instance().blurRadius;
         platformHooks.createHost = [](int32_t, void*) -> void* { return active(); };
         platformHooks.hostViewerParms = [](void* host) -> void* { return host; };
         platformHooks.hostDisplayImage = [](void* host) -> void* { return host; };
@@ -77,9 +78,14 @@ struct PaintManagerTestHost {
         pm.SetBlurOverlay(false, false);
         pm.SetSharpenOverlay(false, false);
         pm.RemoveOverlay();
+        pm.blurRadius = savedBlurRadius;
         pm.brushStrokeInProgress = false;
         for (int32_t slot = 0; slot < pm.GetSlotCount(); ++slot) {
             pm.DeleteLayerStack(slot);
+        }
+        if (pm.slotCount != PaintManager::kInitialSlotCount) {  // a test grew the table: the next starts small
+            pm.stackSlots.reset(new om::RefPtr<LayerStack>[PaintManager::kInitialSlotCount]);
+            pm.slotCount = PaintManager::kInitialSlotCount;
         }
         platformHooks = saved;
         active() = nullptr;
@@ -112,4 +118,5 @@ struct PaintManagerTestHost {
 
 private:
     PlatformHookTable saved;
+    float savedBlurRadius = 0.0f;
 };
