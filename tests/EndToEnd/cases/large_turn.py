@@ -44,6 +44,8 @@ def test_turning_six_large_layers_shows_progress_and_reaches_the_saved_file():
         # The keys queue up: each duplicate is made in turn, and the saved file counts them at the end.
         for _ in range(LAYERS - 1):
             s.key("d")
+        # Each duplicate copies 256 MB; the menus answer once the program has made them all and is idle.
+        s.settle(120.0)
         s.screenshot("six layers")
         started = time.monotonic()
         s.menu("Image", "Rotate Image CW")
@@ -51,6 +53,8 @@ def test_turning_six_large_layers_shows_progress_and_reaches_the_saved_file():
         s.screenshot("turning")
         s.wait_no_window(dialog.title, timeout=120.0)
         elapsed = time.monotonic() - started
+        # After the turn the view and the caches are made again before the menus answer.
+        s.settle(120.0)
         print(f"quarter turn of {LAYERS} layers of {SIDE} x {SIDE}: {elapsed:.2f} s from the menu to the end")
         s.screenshot("turned")
         path = s.out("turned.tif")
