@@ -21,7 +21,17 @@ def test_a_fast_drag_paints_from_the_press_to_the_last_event():
             y = y0 + 200 * row
             points = [(x0 + 100 * i, y) for i in range(6)]
             s.drag(points, step=0.0, hold=0.0)
-            box = wait_until("the stroke", lambda: ink_box(s, Rect(canvas.x, y - 20, canvas.w, 40)))
+            # A loaded machine shows the stroke while its last dabs are still drawn: its box is read once it
+            # reaches the last event or stops growing.
+            seen = []
+
+            def drawn():
+                box = ink_box(s, Rect(canvas.x, y - 20, canvas.w, 40))
+                done = box is not None and (box[2] >= x0 + 500 - 8 or (seen and seen[-1] == box))
+                seen.append(box)
+                return box if done else None
+
+            box = wait_until("the stroke", drawn, 10.0, 0.3)
             left, _, right, _ = box
             # The brush is a few pixels wide: its ink starts and ends within it of the first and last event.
             assert abs(left - x0) <= 8, f"stroke {row + 1} starts at x {left}, the press was at {x0}"
