@@ -66,6 +66,9 @@ class ToolkitWindowImpl : public ToolkitImpl {
 public:
     // The native window is made (the portable window attaches its implementation).
     virtual void create() = 0;
+    // The portable window has placed the window it just made (its first frame and docking are set): a
+    // window made visible is shown now, so it never appears at the place it was made.
+    virtual void placed() {}
     virtual void show() = 0;
     // A panel window's modal run; answers the result code.
     virtual int runModal() = 0;

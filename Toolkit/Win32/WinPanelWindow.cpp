@@ -37,7 +37,9 @@ void WinPanelWindow::create() {
     WinFakeMainWindow* main = WinFakeMainWindow::instance();
     const HWND owner = main != nullptr ? main->nativeHandle() : nullptr;
     const RECT rect = topDownRect(toolkitWindow()->pixelFrame());
-    DWORD style = WS_POPUP | WS_VISIBLE | WS_MAXIMIZEBOX;
+    // Made hidden and shown once placed (`placed`): mapped at once, it would show where it was made and
+    // move to its docked place only when the window system applies the move.
+    DWORD style = WS_POPUP | WS_MAXIMIZEBOX;
     if (main != nullptr && main->isModalActive()) {
         style |= WS_DISABLED;
     }
@@ -58,10 +60,22 @@ void WinPanelWindow::create() {
     if (main != nullptr) {
         main->registerToolWindow(made, this);
     }
+    m_showWhenPlaced = true;
     RedrawWindow(made, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
+void WinPanelWindow::placed() {
+    if (!m_showWhenPlaced) {
+        return;
+    }
+    m_showWhenPlaced = false;
+    if (isWindow(handle())) {
+        native::ShowWindow(handle(), native::SW_SHOW);
+    }
+}
+
 void WinPanelWindow::show() {
+    m_showWhenPlaced = false;
     setShown(true);
     if (isWindow(handle())) {
         native::BringWindowToTop(handle());
@@ -90,6 +104,7 @@ void WinPanelWindow::cancelModal() {
 }
 
 void WinPanelWindow::hide() {
+    m_showWhenPlaced = false;
     setShown(false);
 }
 
@@ -120,7 +135,8 @@ void WinPanelWindow::setFrame(const Rectangle& pixelFrame) {
     if (isPopupWindow(toolkitWindow())) {
         MoveWindow(self, wanted.left, wanted.top, width, height, resized);
     } else {
-        SetWindowPos(self, HWND_TOP, wanted.left, wanted.top, width, height, SWP_SHOWWINDOW);
+        // While the made window is still being placed, the show waits for `placed`.
+        SetWindowPos(self, HWND_TOP, wanted.left, wanted.top, width, height, m_showWhenPlaced ? 0 : SWP_SHOWWINDOW);
         UpdateWindow(self);
     }
 }

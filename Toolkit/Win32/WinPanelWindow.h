@@ -17,6 +17,7 @@ public:
     explicit WinPanelWindow(PanelWindow* window);
 
     void create() override;
+    void placed() override;
     void show() override;
     int runModal() override;
     void endModal(int result) override;
@@ -44,6 +45,10 @@ public:
 
 protected:
     native::LRESULT onDpiChanged(native::WPARAM wParam, native::LPARAM lParam) override;
+
+private:
+    // Made and not yet placed: the window shows once `placed` runs.
+    bool m_showWhenPlaced = false;
 };
 
 }  // namespace omUI

@@ -443,6 +443,9 @@ void Window::attachImplementation() {
     m_implementationCreated = 1;
     implementationCreated.emitArgs<Window*>(this);
     onImplementationCreated();
+    if (m_implementation != nullptr) {
+        m_implementation->placed();
+    }
 }
 
 void Window::destroyImplementation() {

@@ -154,7 +154,8 @@ public:
     void bindImplementation(ToolkitWindowImpl* implementation);
     // With a bound implementation, in this order: initialize, register with the window manager, the
     // implementation creates the native window, frameChanged runs the position algorithms from now on,
-    // the window counts as attached, implementationCreated is emitted, onImplementationCreated runs.
+    // the window counts as attached, implementationCreated is emitted, onImplementationCreated runs (it
+    // places the window), and the implementation hears that the window is placed.
     void attachImplementation();
     ToolkitWindowImpl* implementation() const { return m_implementation; }
     // Attached and not destroyed.

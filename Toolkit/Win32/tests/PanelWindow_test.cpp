@@ -1,6 +1,8 @@
 // Panel windows on the platform layer's windows (offscreen): input in toolkit coordinates, the modal
 // stack, invalidation, rendering and presentation, tooltips.
 #include <QApplication>
+#include <QEvent>
+#include <QObject>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
@@ -388,6 +390,59 @@ TEST_F(PanelWindowTest, FrameChangesMoveAndResize) {
     EXPECT_NE(static_cast<native::DWORD>(native::GetWindowLongPtrW(impl->nativeHandle(), native::GWL_STYLE)) &
                   native::WS_THICKFRAME,
               0u);
+}
+
+// Places itself once its native window is made, as a pane docks itself.
+class PlacingPanel : public omUI::PanelWindow {
+public:
+    Rectangle placedFrame;
+    void onImplementationCreated() override { setPixelFrame(placedFrame); }
+};
+
+// Where every top-level widget stood when it was shown.
+class ShowRecorder : public QObject {
+public:
+    std::vector<std::pair<QWidget*, QRect>> shown;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* widget = qobject_cast<QWidget*>(object); widget != nullptr && widget->isWindow()) {
+                shown.emplace_back(widget, widget->geometry());
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(PanelWindowTest, AMadeWindowShowsOnlyAtThePlaceItWasGivenAfterItWasMade) {
+    for (const bool popup : {true, false}) {
+        SCOPED_TRACE(popup ? "popup" : "panel");
+        omUI::setPopupDefault(popup);
+        ShowRecorder recorder;
+        qApp->installEventFilter(&recorder);
+        om::RefPtr<PlacingPanel> panel(new PlacingPanel);
+        panel->setPixelFrame(Rectangle(10, 20, 100, 50));
+        panel->placedFrame = Rectangle(300, 400, 120, 60);
+        panel->createImplementation();
+        qApp->removeEventFilter(&recorder);
+        omUI::WinPanelWindow* impl = implOf(*panel);
+        ASSERT_NE(impl, nullptr);
+        m_windows.push_back(impl->nativeHandle());
+        QWidget* host = native::hostWidget(impl->nativeHandle());
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(native::IsWindowVisible(impl->nativeHandle())) << "a made window still comes up by itself";
+        Rectangle placed = panel->placedFrame;
+        omUI::flipScreenRect(placed);
+        const QRect wanted(int(placed.x()), int(placed.y()), int(placed.width()), int(placed.height()));
+        EXPECT_EQ(host->geometry(), wanted);
+        int shows = 0;
+        for (const auto& [widget, geometry] : recorder.shown) {
+            if (widget == host) {
+                ++shows;
+                EXPECT_EQ(geometry, wanted) << "shown at another place first";
+            }
+        }
+        EXPECT_EQ(shows, 1);
+    }
 }
 
 TEST_F(PanelWindowTest, AResizablePanelSizesFromItsEdgesWithinItsLimitsButNotFromTheRight) {
