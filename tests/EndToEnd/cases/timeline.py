@@ -200,29 +200,30 @@ def test_each_frame_of_a_flipbook_holds_its_own_stroke_and_the_canvas_shows_the_
         second = (canvas.x + canvas.w // 2, canvas.y + canvas.h // 2)
         middle = [(x + 100, y + 50) for x, y in (first, second)]
 
-        # A stroke on frame 1 (which has no key frame yet) shows while it is painted, not only later.
+        # A stroke on frame 1 (which has no key frame yet) shows while it is painted, not only later. Each
+        # picture is awaited on the screen with no further input: a loaded machine draws it late.
+        def shows(name, what, first_marked, second_marked=None):
+            def looked():
+                shot = s.look()
+                return marked(shot, *middle[0]) == first_marked and \
+                    (second_marked is None or marked(shot, *middle[1]) == second_marked)
+            try:
+                wait_until(what, looked, 10)
+            finally:
+                s.screenshot(name)
+
         s.drag(s.line(first, (first[0] + 200, first[1] + 100), 20))
-        time.sleep(0.6)
-        shot = s.screenshot("frame-1-painted")
-        assert marked(shot, *middle[0]), "the stroke on frame 1 shows at once"
+        shows("frame-1-painted", "the stroke on frame 1 to show at once", True)
         s.key("period")  # next frame
-        time.sleep(0.6)
-        shot = s.screenshot("frame-2-before")
         # Frame 2 has no key frame of its own: frame 1's picture goes on showing there.
-        assert marked(shot, *middle[0])
+        shows("frame-2-before", "frame 1's stroke to go on showing on frame 2", True)
         s.drag(s.line(second, (second[0] + 200, second[1] + 100), 20))
-        time.sleep(0.6)
-        shot = s.screenshot("frame-2-painted")
-        assert marked(shot, *middle[1]) and not marked(shot, *middle[0]), "frame 2 got a key frame of its own"
+        shows("frame-2-painted", "frame 2 to show its own key frame alone", False, True)
 
         s.key("comma")  # previous frame
-        time.sleep(0.8)
-        shot = s.screenshot("back-to-frame-1")
-        assert marked(shot, *middle[0]) and not marked(shot, *middle[1])
+        shows("back-to-frame-1", "frame 1 to show its stroke alone", True, False)
         s.key("period")
-        time.sleep(0.8)
-        shot = s.screenshot("on-to-frame-2")
-        assert marked(shot, *middle[1]) and not marked(shot, *middle[0])
+        shows("on-to-frame-2", "frame 2 to show its stroke alone", False, True)
 
 
 def test_a_short_first_stroke_on_a_new_flipbook_shows_at_once():
