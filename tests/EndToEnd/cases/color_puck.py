@@ -31,6 +31,22 @@ def palette_pane(s):
     return None
 
 
+def placed_pane(s, around):
+    """Waits for the colour palette pane in its place around the point the puck was clicked at. It is
+    mapped where it is made, over the main window's middle, and moved there afterwards; under load a
+    look can find it before the move."""
+    last = {}
+
+    def placed():
+        pane = palette_pane(s)
+        if pane is None or not pane.rect.contains(*around):
+            return None
+        frame = (pane.rect.x, pane.rect.y, pane.rect.w, pane.rect.h)
+        steady, last["frame"] = last.get("frame") == frame, frame
+        return pane if steady else None
+    return wait_until("the colour palette pane around the puck", placed, 10)
+
+
 def near(a, b, tolerance=8):
     return max(abs(x - y) for x, y in zip(a, b)) <= tolerance
 
@@ -50,7 +66,7 @@ def test_a_red_from_the_wheel_and_a_darker_red_from_the_puck_paint_the_strokes()
         time.sleep(1.5)
         cx, cy = puck_centre(s)
         s.click(cx, cy)
-        pane = wait_until("the colour palette pane", lambda: palette_pane(s), 10)
+        pane = placed_pane(s, (cx, cy))
         time.sleep(0.3)
         s.screenshot("puck and pane")
         wx, wy = pane.rect.x + WHEEL_CENTRE[0], pane.rect.y + WHEEL_CENTRE[1]
@@ -137,7 +153,7 @@ def test_the_library_switch_shows_the_flat_chips_and_a_chip_paints_the_stroke():
         time.sleep(1.5)
         cx, cy = puck_centre(s)
         s.click(cx, cy)
-        pane = wait_until("the colour palette pane", lambda: palette_pane(s), 10)
+        pane = placed_pane(s, (cx, cy))
         time.sleep(0.3)
         # The switch sits at the wheel's top right; the flat library comes below the wheel, which stays put.
         s.click(pane.rect.x + 132, pane.rect.y + 30)

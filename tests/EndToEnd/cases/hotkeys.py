@@ -6,7 +6,7 @@ and tiffinfo."""
 import os
 import time
 
-from quillstead_e2e import Session, saved_picture as save
+from quillstead_e2e import E2EError, Session, saved_picture as save, wait_until
 
 
 def dark_box(shot, rect):
@@ -234,13 +234,21 @@ def test_a_quick_transform_move_takes_the_selection_along():
         time.sleep(0.2)
         s.drag(s.line((mx, my), (mx + 100, my + 150), steps=25), step=0.03, hold=0.2)
         s.key("Return")
-        time.sleep(0.5)
-        shot = s.screenshot("moved by the quick transform")
         # On the screen the selection's tint follows it too: the place the pixels left is tinted like the
-        # rest of the unselected canvas, the place they went is clear.
-        left_behind, arrived = shot.getpixel((x0 + 60, y0 - 20)), shot.getpixel((x0 + 160, y0 + 130))
-        assert left_behind != (255, 255, 255) and arrived == (255, 255, 255), \
-            f"the tint did not follow the moved selection: old place {left_behind}, new place {arrived}"
+        # rest of the unselected canvas, the place they went is clear. The commit redraws the tint later
+        # than the key's handling on a loaded machine, so the screen is watched for it.
+        seen = []
+
+        def tint_followed():
+            shot = s.look()
+            seen[:] = [shot.getpixel((x0 + 60, y0 - 20)), shot.getpixel((x0 + 160, y0 + 130))]
+            return seen[0] != (255, 255, 255) and seen[1] == (255, 255, 255)
+        try:
+            wait_until("the tint to follow the moved selection", tint_followed, 10)
+        except E2EError:
+            raise AssertionError(f"the tint did not follow the moved selection: old place {seen[0]}, "
+                                 f"new place {seen[1]}") from None
+        s.screenshot("moved by the quick transform")
         image, moved = save(s, "moved.tif")
         # Columns well inside the lasso, in the saved picture's pixels: the stroke left its place for one
         # 150 rows lower.

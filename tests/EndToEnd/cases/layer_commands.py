@@ -1,6 +1,6 @@
 """Layer commands pressed as a person presses them: Ctrl+L adds a layer through the layer pane's controller,
 Ctrl+Z takes it away again in one step, and the saved PSD read with psd-tools shows the layers."""
-from quillstead_e2e import Session, wait_until
+from quillstead_e2e import SLOW, Session, wait_until
 
 
 def _layer_names(path):
@@ -105,9 +105,9 @@ def test_a_replayed_text_layer_has_the_name_it_was_recorded_with():
         s.menu("File", "New")
         s.focus(s.main_window())
         s.menu("Action", "Start Playback")
-        import time
-
-        time.sleep(1.5)
+        # Playback keeps the recorded pace, as long as the recording took (longer on a loaded machine),
+        # and answers no input meanwhile: it ends when the program falls quiet.
+        s.settle(60 * SLOW)
         replayed = s.out("replayed.psd")
         s.save_as(replayed)
         # The new document's own first layer is numbered by the run; the text layer, added last, is named

@@ -188,6 +188,15 @@ def marked(shot, x, y, r=6):
     return any(sum(shot.getpixel((x + dx, y + dy))[:3]) < 600 for dx in range(-r, r + 1) for dy in range(-r, r + 1))
 
 
+def marked_along(shot, points):
+    """Whether some part of the stroke drawn through the points shows. A stroke's ink darkens over its
+    first events, and on a loaded machine those come in bursts that stretch that ramp along the line, so
+    no single point of it is sure to be dark: its light start (a grey of 210 and more) counts too. A few
+    pixels make a stroke; a lone one is not."""
+    near = {(x + dx, y + dy) for x, y in points for dx in range(-3, 4) for dy in range(-3, 4)}
+    return sum(1 for p in near if sum(shot.getpixel(p)[:3]) < 690) >= 8
+
+
 def test_each_frame_of_a_flipbook_holds_its_own_stroke_and_the_canvas_shows_the_current_frame():
     with Session() as s:
         s.start()
@@ -198,31 +207,32 @@ def test_each_frame_of_a_flipbook_holds_its_own_stroke_and_the_canvas_shows_the_
         canvas = s.canvas_rect()
         first = (canvas.x + canvas.w // 4, canvas.y + canvas.h // 4)
         second = (canvas.x + canvas.w // 2, canvas.y + canvas.h // 2)
-        middle = [(x + 100, y + 50) for x, y in (first, second)]
+        strokes = [s.line(p, (p[0] + 200, p[1] + 100), 20) for p in (first, second)]
 
-        # A stroke on frame 1 (which has no key frame yet) shows while it is painted, not only later.
-        s.drag(s.line(first, (first[0] + 200, first[1] + 100), 20))
-        time.sleep(0.6)
-        shot = s.screenshot("frame-1-painted")
-        assert marked(shot, *middle[0]), "the stroke on frame 1 shows at once"
+        # A stroke on frame 1 (which has no key frame yet) shows while it is painted, not only later. Each
+        # picture is awaited on the screen with no further input: a loaded machine draws it late.
+        def shows(name, what, first_marked, second_marked=None):
+            def looked():
+                shot = s.look()
+                return marked_along(shot, strokes[0]) == first_marked and \
+                    (second_marked is None or marked_along(shot, strokes[1]) == second_marked)
+            try:
+                wait_until(what, looked, 10)
+            finally:
+                s.screenshot(name)
+
+        s.drag(strokes[0])
+        shows("frame-1-painted", "the stroke on frame 1 to show at once", True)
         s.key("period")  # next frame
-        time.sleep(0.6)
-        shot = s.screenshot("frame-2-before")
         # Frame 2 has no key frame of its own: frame 1's picture goes on showing there.
-        assert marked(shot, *middle[0])
-        s.drag(s.line(second, (second[0] + 200, second[1] + 100), 20))
-        time.sleep(0.6)
-        shot = s.screenshot("frame-2-painted")
-        assert marked(shot, *middle[1]) and not marked(shot, *middle[0]), "frame 2 got a key frame of its own"
+        shows("frame-2-before", "frame 1's stroke to go on showing on frame 2", True)
+        s.drag(strokes[1])
+        shows("frame-2-painted", "frame 2 to show its own key frame alone", False, True)
 
         s.key("comma")  # previous frame
-        time.sleep(0.8)
-        shot = s.screenshot("back-to-frame-1")
-        assert marked(shot, *middle[0]) and not marked(shot, *middle[1])
+        shows("back-to-frame-1", "frame 1 to show its stroke alone", True, False)
         s.key("period")
-        time.sleep(0.8)
-        shot = s.screenshot("on-to-frame-2")
-        assert marked(shot, *middle[1]) and not marked(shot, *middle[0])
+        shows("on-to-frame-2", "frame 2 to show its stroke alone", False, True)
 
 
 def test_a_short_first_stroke_on_a_new_flipbook_shows_at_once():
@@ -235,10 +245,13 @@ def test_a_short_first_stroke_on_a_new_flipbook_shows_at_once():
         canvas = s.canvas_rect()
         # Short and high on the paper: the stroke ends before the stroke timer's first redraw.
         start = (canvas.x + canvas.w // 5, canvas.y + canvas.h // 4)
-        s.drag(s.line(start, (start[0] + 120, start[1] + 60), 20))
-        time.sleep(1.0)
-        shot = s.screenshot("short-stroke")
-        assert marked(shot, start[0] + 60, start[1] + 30), "the short stroke shows without another redraw"
+        stroke = s.line(start, (start[0] + 120, start[1] + 60), 20)
+        s.drag(stroke)
+        try:
+            wait_until("the short stroke to show without another redraw",
+                       lambda: marked_along(s.look(), stroke), 10)
+        finally:
+            s.screenshot("short-stroke")
 
 
 def red_centre(shot, below):

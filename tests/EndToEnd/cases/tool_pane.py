@@ -119,9 +119,10 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         pane.click(2)
         check("select (2) shows selected", pane.shows_selected(2))
         s.drag(s.line((800, 550), (1200, 750), steps=20))
-        time.sleep(0.5 * SLOW)
+        # The tint is drawn after the release is handled: the screen is watched for it.
+        tinted = lambda: not is_white(s.look().getpixel(outside))
+        check("the marquee tints the outside", wait_until("the tint outside the marquee", tinted, 10))
         shot = s.screenshot("marquee")
-        check("the marquee tints the outside", not is_white(shot.getpixel(outside)))
         check("the inside stays white", is_white(shot.getpixel(inside)))
         options = [w for w in panel_windows(s) if w.rect.y >= pane.rect.y + 40]
         check("the select tool fills the options bar", len(options) == 1)
