@@ -328,7 +328,10 @@ bool forwardToRunningInstance(const std::string& serviceId, const std::u16string
     }
     InstanceRequest activate;
     activate.kind = omBaseDDEServer::kActivate;
-    const std::optional<DWORD> found = sendInstanceRequest(serviceId, activate, 1000);
+    // A running program that took the connection answers once its event loop gets to it: on a loaded
+    // machine that may take seconds, and giving up then would start a second program on the same folders.
+    constexpr int kConnectMs = 1000, kAnswerMs = 30000;
+    const std::optional<DWORD> found = sendInstanceRequest(serviceId, activate, kConnectMs, kAnswerMs);
     if (!found.has_value()) {
         return false;
     }
@@ -339,7 +342,7 @@ bool forwardToRunningInstance(const std::string& serviceId, const std::u16string
         execute.topic = u"System";
         const auto* bytes = reinterpret_cast<const unsigned char*>(command.c_str());
         execute.data.assign(bytes, bytes + (command.size() + 1) * sizeof(char16_t));
-        const std::optional<DWORD> answer = sendInstanceRequest(serviceId, execute, 1000);
+        const std::optional<DWORD> answer = sendInstanceRequest(serviceId, execute, kConnectMs, kAnswerMs);
         if (!answer.has_value() || *answer != omBaseDDEServer::kAck) {
             std::fprintf(stderr, "Single instance: the running program did not take the document\n");
         }

@@ -247,7 +247,7 @@ bool InstanceServer::listen(const std::string& serviceId, InstanceHandler handle
 }
 
 std::optional<DWORD> sendInstanceRequest(const std::string& serviceId, const InstanceRequest& request,
-                                         int timeoutMs) {
+                                         int timeoutMs, int answerTimeoutMs) {
     const std::string folder = instanceFolder(serviceId);
     if (folder.empty() || !validRequest(request)) {
         return std::nullopt;
@@ -261,7 +261,8 @@ std::optional<DWORD> sendInstanceRequest(const std::string& serviceId, const Ins
     if (!socket.waitForBytesWritten(timeoutMs)) {
         return std::nullopt;
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(answerTimeoutMs < 0 ? timeoutMs : answerTimeoutMs);
     while (socket.bytesAvailable() < 4) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || socket.state() != QLocalSocket::ConnectedState ||

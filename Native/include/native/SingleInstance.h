@@ -58,9 +58,11 @@ private:
 };
 
 // Sends one request to the user's server for the id and waits for the result; nothing when no
-// server answers within the time (none runs, it refused the peer, or it is stuck).
+// server answers within the time (none runs, it refused the peer, or it is stuck). timeoutMs bounds the
+// connection and the write; answerTimeoutMs (timeoutMs when negative) the wait for the result, which a
+// server that accepted the connection but is busy may take long to give.
 std::optional<DWORD> sendInstanceRequest(const std::string& serviceId, const InstanceRequest& request,
-                                         int timeoutMs);
+                                         int timeoutMs, int answerTimeoutMs = -1);
 
 // The start-up lock: one process at a time gets through start-up. acquire waits at most timeoutMs.
 class StartupLock {

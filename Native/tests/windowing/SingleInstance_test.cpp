@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -117,6 +118,31 @@ TEST(NativeInstance, PeersOfAnotherUserAndMalformedRecordsAreDroppedWithoutAHand
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(sendFromThread(executeRequest(u"ok")), std::optional<DWORD>(kAck));
     EXPECT_EQ(calls, 1);
+
+    // A server that took the connection but answers late: the short wait gives up, a longer answer wait
+    // gets the result.
+    server.setPeerUid(getuid());
+    std::atomic<int> slow{0};
+    InstanceServer late;
+    const std::string lateId = id + ".late";
+    ASSERT_TRUE(late.listen(lateId, [&](const InstanceRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(slow.load()));
+        return kAck;
+    }));
+    const auto sendLate = [&](int answerMs) {
+        std::atomic<bool> done{false};
+        std::optional<DWORD> result;
+        std::thread client([&] {
+            result = sendInstanceRequest(lateId, executeRequest(u"late"), 1000, answerMs);
+            done = true;
+        });
+        pollUntil([&] { return done.load(); }, 60000);
+        client.join();
+        return result;
+    };
+    slow = 1500;
+    EXPECT_FALSE(sendLate(-1).has_value()) << "an answer after the one-second wait is not waited for";
+    EXPECT_EQ(sendLate(30000), std::optional<DWORD>(kAck));
 
     InstanceRequest tooLong;
     tooLong.topic.assign(kInstanceTextLimit + 1, u'x');
