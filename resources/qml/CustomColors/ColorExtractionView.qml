@@ -57,6 +57,7 @@ Item {
 
     Timer {
         id: timer
+        objectName: "extractionTimer"
         interval: 300
         onTriggered: {
             if (!page.visible)

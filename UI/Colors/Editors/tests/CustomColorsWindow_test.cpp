@@ -164,14 +164,20 @@ TEST_F(CustomColorsWindowTest, FiveQuickSliderChangesAskForOneExtraction) {
     QQuickItem* slider = find("toleranceSlider");
     ASSERT_NE(page, nullptr);
     ASSERT_NE(slider, nullptr);
+    QObject* timer = page->findChild<QObject*>("extractionTimer");
+    ASSERT_NE(timer, nullptr);
+    const auto requests = [&] { return QQmlProperty::read(page, "requestCount").toInt(); };
+    // The waits are bounds for a failing run only: each ends once the debounce timer has fired and stopped,
+    // however slowly a loaded machine gets there.
+    const auto settled = [&] { return !timer->property("running").toBool(); };
     page->setVisible(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QQmlProperty::read(page, "requestCount").toInt() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests() == 1 && settled(); }, 30000));
+    // Five changes before the timer can fire restart it each time: one extraction follows.
     for (int v : {10, 20, 30, 40, 50}) {
         QQmlProperty::write(slider, "value", v);
-        QTest::qWait(20);
     }
-    QTest::qWait(500);
-    EXPECT_EQ(QQmlProperty::read(page, "requestCount").toInt(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests() >= 2 && settled(); }, 30000));
+    EXPECT_EQ(requests(), 2);
     // The tolerance handed on: 5 at the lowest position, 9 at 5, 100 at the highest.
     for (auto [value, tolerance] : {std::pair{1, 5}, {5, 9}, {100, 100}}) {
         QVariant result;
