@@ -8,6 +8,7 @@
 
 #include "Base/Thread/Thread.h"
 #include "BrushRendering/ImageTaskRunner.h"
+#include "BrushRendering/tests/CountingTaskRunner.h"
 #include "BrushRendering/WorkerPool.h"
 #include "Image/Adjust/ConvolutionImg.h"
 #include "Image/Resample/PolygonShaderWorkers.h"
@@ -69,20 +70,6 @@ omUtil::Error declineWorker(omThread::Thread&) {
     return omUtil::Error(1, "%s", "one thread");
 }
 
-// Counts the runs it forwards.
-class CountingRunner final : public ilTaskRunner {
-public:
-    explicit CountingRunner(ilTaskRunner& inner) : inner_(inner) {}
-    int32_t threads() const override { return inner_.threads(); }
-    void run(int32_t count, void (*body)(void*), void* context) override {
-        ++runs;
-        inner_.run(count, body, context);
-    }
-    int32_t runs = 0;
-
-private:
-    ilTaskRunner& inner_;
-};
 
 // A smart image drawn scaled, rotated and moved into a view, as the canvas draws a transformed layer: on
 // the lent workers it gives the bytes of the calling thread alone, for every filter, with and without the
@@ -91,7 +78,7 @@ TEST(ImageTaskRunner, TransformedDrawingOnThePoolMatchesOneThread) {
     WorkerPool pool;
     pool.start(4);
     WorkerPoolTaskRunner lent(pool);
-    CountingRunner runner(lent);
+    qs_test::CountingTaskRunner runner(lent);
     constexpr int32_t w = 600, h = 460, viewW = 700, viewH = 520;
     std::mt19937 random(29);
     std::vector<uint32_t> pixels(size_t(w) * h);

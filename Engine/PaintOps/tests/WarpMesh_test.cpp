@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BrushRendering/ImageTaskRunner.h"
+#include "BrushRendering/tests/CountingTaskRunner.h"
 #include "BrushRendering/WorkerPool.h"
 #include "Image/Base/TaskRunner.h"
 #include "Image/Resample/PolygonShader.h"
@@ -279,20 +280,6 @@ TEST(WarpMeshTest, TheLentWorkersDrawTheBytesOfStartedThreads) {
     pool.stop();
 }
 
-// A lent runner that counts the draws handed to it.
-class CountingRunner final : public ilTaskRunner {
-public:
-    explicit CountingRunner(ilTaskRunner& inner) : m_inner(inner) {}
-    int32_t threads() const override { return m_inner.threads(); }
-    void run(int32_t count, void (*body)(void*), void* context) override {
-        ++runs;
-        m_inner.run(count, body, context);
-    }
-    int runs = 0;
-
-private:
-    ilTaskRunner& m_inner;
-};
 
 // A mesh over fewer target pixels than the cut-off never wakes the lent workers and draws the bytes a
 // large one draws on them: both sides of the cut-off, on random quadrilaterals of many cells.
@@ -305,7 +292,7 @@ TEST(WarpMeshTest, SmallMeshesStayOnTheCallingThread) {
     npc::WorkerPool pool;
     pool.start(4);
     npc::WorkerPoolTaskRunner workers(pool);
-    CountingRunner runner(workers);
+    qs_test::CountingTaskRunner runner(workers);
     std::uniform_real_distribution<float> wobble(-3, 3);
     for (float side : {20.0f, 60.0f, 88.0f, 95.0f, 140.0f}) {
         WarpEngine engine;
