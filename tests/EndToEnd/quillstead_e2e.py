@@ -689,8 +689,6 @@ class Session:
     # What a person sees.
     def screenshot(self, name=None):
         """The whole screen as a PIL image, also written to the case's artifacts folder."""
-        from PIL import Image
-
         self.shots += 1
         name = name or f"shot-{self.shots:02d}"
         path = os.path.join(self.artifacts, f"{name}.png")
@@ -701,12 +699,7 @@ class Session:
 
     def look(self):
         """The whole screen as a PIL image, kept nowhere: for waits that poll what the screen shows."""
-        from PIL import Image
-
-        path = self.folder("look.png")
-        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
-                       timeout=30 * SLOW)
-        return Image.open(path).convert("RGB")
+        return grab_screen(self.display)
 
     # Common errands.
     def save_as(self, path, menu=("File", "Save As...")):

@@ -6,10 +6,9 @@ shot(name) leaves each step's screenshot in the session's folder."""
 import json
 import os
 import re
-import subprocess
 import time
 
-from quillstead_e2e import SLOW, E2EError, read_image, run_tool, wait_until
+from quillstead_e2e import SLOW, read_image, run_tool, wait_until
 
 from cases import brush_windows, hotkeys_page, image_dialogs, preferences, recovery, timeline
 

@@ -6,7 +6,6 @@ edited; Save As layered TIFF and PSD, both opened again and read by outside tool
 session_later.py. Every step leaves a screenshot in the artifacts folder "session"."""
 import colorsys
 import os
-import subprocess
 import sys
 import time
 
@@ -65,14 +64,10 @@ class Run:
         return self.s.screenshot(name)
 
     def look(self):
-        """The screen with the pointer parked, written to the run folder only: for polls."""
-        from PIL import Image
-
+        """The screen with the pointer parked, kept nowhere: for polls."""
         self.s.move(1800, 8)
         time.sleep(0.2 * SLOW)
-        path = self.s.folder("look.png")
-        subprocess.run(["import", "-display", self.s.display, "-window", "root", path], check=True, timeout=30 * SLOW)
-        return Image.open(path).convert("RGB")
+        return self.s.look()
 
     def canvas_focus(self):
         self.s.focus(self.s.main_window())
