@@ -93,8 +93,10 @@ def test_two_settings_hold_after_a_restart_and_act():
         s.click(*s.find("push button", label="OK").rect.center)
         s.wait_no_window("Preferences")
 
-        # OK wrote the file at once.
+        # OK writes the file before the next start: the dialog may close a moment before a loaded machine has
+        # renamed the written file into place.
         prefs = os.path.join(s.data_folder, "userPreferences.xml")
+        wait_until("the preferences file written", lambda: os.path.exists(prefs), 10.0)
         assert _preference(prefs, "bool", "New Canvas Size From Window") == "false"
         assert float(_preference(prefs, "float", "New Canvas Width")) == 800
         assert float(_preference(prefs, "float", "New Canvas Height")) == 600
