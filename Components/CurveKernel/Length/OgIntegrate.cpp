@@ -61,7 +61,7 @@ constexpr int kRulePoints = 2 * kHalf - 1;
 // slipped through.
 constexpr double kFall = 0.1;
 
-// Bounds of the splitting: pieces at most kMaxDepth halvings deep, at most about kMaxEvaluations
+// Bounds of the splitting: pieces at most kIntegrateMaxDepth halvings deep, at most about kMaxEvaluations
 // integrand values in all.
 constexpr int kIntegrateMaxDepth = 30;
 constexpr int64_t kMaxEvaluations = int64_t(1) << 19;
