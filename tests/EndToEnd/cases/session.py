@@ -186,6 +186,20 @@ def shows(r, wanted, timeout=10.0):
             return picture
 
 
+def steady(r, timeout=10.0):
+    """The screen once two looks in a row are the same: what the program shows after its last change."""
+    looks = [r.look()]
+
+    def same_as_before(picture):
+        from PIL import ImageChops
+
+        same = ImageChops.difference(looks[-1], picture).getbbox() is None
+        looks.append(picture)
+        return same
+
+    shows(r, same_as_before, timeout)
+
+
 def row_menu(r, row, dx, dy):
     """A press on a row's name opens the row's marking menu; the drag out and release choose the item in
     that direction."""
@@ -352,6 +366,8 @@ def tools_and_guides(r):
     # A wavy drag across the canvas lays its paint along the ruler's line.
     wave = [(700 + 12 * i, 640 + (40 if i % 2 else -40)) for i in range(40)]
     s.drag(wave, step=0.02)
+    # Read once the screen stops changing: under load the ruler was once seen without its body just after.
+    steady(r)
     after = r.shot("05-stroke-on-the-ruler")
     points = ink_points(ruler, after, (650, 520, 1250, 760))
     assert len(points) > 200, f"the stroke left only {len(points)} pixels"
