@@ -434,10 +434,33 @@ class Session:
         return None
 
     def wait_window(self, title, timeout=10.0):
-        return wait_until(f"a window titled {title!r}", lambda: self.window(title), timeout)
+        return self.wait_answer(f"a window titled {title!r}", lambda: self.window(title), timeout)
 
     def wait_no_window(self, title, timeout=10.0):
-        wait_until(f"the window {title!r} to close", lambda: self.window(title) is None, timeout)
+        self.wait_answer(f"the window {title!r} to close", lambda: self.window(title) is None, timeout)
+
+    def wait_answer(self, what, predicate, timeout=10.0, ceiling=8.0):
+        """Polls for what the program does in answer to input, like wait_until, but the timeout counts only
+        the time in which the program and the X server were idle: a program that is starved or still at
+        work on a loaded machine has not answered yet, one that fell idle without the answer will not.
+        ceiling times the timeout bounds the whole wait."""
+        limit = timeout * SLOW
+        now = time.monotonic()
+        hard, idle = now + limit * ceiling, 0.0
+        last, reading = now, self._busy_reading()
+        while True:
+            value = predicate()
+            if value:
+                return value
+            now, current = time.monotonic(), self._busy_reading()
+            if current is None or reading is None:
+                idle += now - last  # nothing to read: plain wall time
+            elif not current[1] and current[0] - reading[0] < 0.1 * (now - last) * 1e9:
+                idle += now - last
+            last, reading = now, current
+            if idle > limit or now > hard:
+                raise E2EError(f"timed out waiting for {what}")
+            time.sleep(0.05)
 
     def main_window(self):
         return self.window(re.compile(r"Quillstead.* - .*"))
@@ -772,6 +795,54 @@ def _load_xlib():
         lib.XSetErrorHandler(lib.qs_error_handler)
         _xlib = lib
     return _xlib
+
+
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+def mapped_popups(display):
+    """The ids of the screen's mapped override-redirect top-level windows (menus, tooltips): one round trip
+    per window in-process, where xwininfo would start a program for each."""
+    lib = _load_xlib()
+    if not hasattr(lib, "qs_tree_ready"):
+        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
+        lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.qs_tree_ready = True
+    connection = lib.XOpenDisplay(display.encode())
+    if not connection:
+        raise E2EError(f"cannot open display {display}")
+    try:
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not lib.XQueryTree(connection, lib.XDefaultRootWindow(connection), ctypes.byref(root),
+                              ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
+            return set()
+        ids = [children[i] for i in range(count.value)]
+        if children:
+            lib.XFree(children)
+        found = set()
+        is_viewable = 2
+        for wid in ids:
+            attributes = _XWindowAttributes()
+            del _x_errors[:]
+            # A window destroyed since the tree was read fails the call (recorded by the error handler).
+            if (lib.XGetWindowAttributes(connection, wid, ctypes.byref(attributes)) and not _x_errors
+                    and attributes.override_redirect and attributes.map_state == is_viewable):
+                found.add(wid)
+        return found
+    finally:
+        lib.XCloseDisplay(connection)
 
 
 def grab_screen(display):
