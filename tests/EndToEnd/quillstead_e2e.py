@@ -481,6 +481,18 @@ class Session:
         subprocess.run(["xdotool", "windowfocus", "--sync", str(window.id)], check=False,
                        timeout=10 * SLOW, env=self._xenv())
 
+    def keyboard_window(self):
+        """The id of the window that has the X keyboard focus."""
+        out = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, env=self._xenv(),
+                             timeout=30 * SLOW).stdout.strip()
+        return int(out) if out.isdigit() else None
+
+    def wait_keyboard(self, window, timeout=10.0):
+        """Waits until the window has the keyboard. Without a window manager a click gives a window the focus
+        only once the program has handled it: keys sent before then go to the window that had it."""
+        self.wait_answer(f"the window {window.title!r} to take the keyboard",
+                         lambda: self.keyboard_window() == window.id, timeout)
+
     # The accessibility tree.
     def app(self):
         import pyatspi
