@@ -736,6 +736,15 @@ class Session:
         """The whole screen as a PIL image, kept nowhere: for waits that poll what the screen shows."""
         return grab_screen(self.display)
 
+    def awaited(self, name, what, looks_right, timeout=10.0):
+        """Waits until the screen looks right (looks_right(image) is true), then keeps a screenshot of it under
+        name, also when it never does, and returns that screenshot for the case's own checks."""
+        try:
+            self.wait_answer(what, lambda: looks_right(self.look()), timeout)
+        finally:
+            shot = self.screenshot(name)
+        return shot
+
     # Common errands.
     def save_as(self, path, menu=("File", "Save As...")):
         """Saves through the menu's file dialog by typing the whole path, then waits for the file."""

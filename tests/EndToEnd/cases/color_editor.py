@@ -83,16 +83,6 @@ def type_into(s, at, field, text):
     s.settle(2 * SLOW)
 
 
-def awaited(s, name, what, looks_right):
-    """Waits until the screen looks right, then keeps a screenshot of it (also when it never does) and
-    returns that screenshot for the case's own checks."""
-    try:
-        s.wait_answer(what, lambda: looks_right(s.look().convert("RGB")))
-    finally:
-        shot = s.screenshot(name).convert("RGB")
-    return shot
-
-
 def close_editor(s, at):
     s.click(*at(CLOSE))
     wait_until("the editor to close", lambda: s.window("Color Editor") is None)
@@ -160,7 +150,7 @@ def test_typed_hsv_values_paint_the_stroke():
         for name, typed in (("H", hue), ("S", saturation), ("V", value)):
             type_into(s, at, FIELDS[name], str(typed))
         # The editor's colour buffer shows the new colour at its right part.
-        shot = awaited(s, "hsv typed", "the editor to show the typed colour",
+        shot = s.awaited("hsv typed", "the editor to show the typed colour",
                        lambda shot: near(shot.getpixel((editor.x + 45, editor.y + 45)), expected, 3))
         swatch = shot.getpixel((editor.x + 45, editor.y + 45))[:3]
         assert max(abs(a - b) for a, b in zip(swatch, expected)) <= 3, f"the editor shows {swatch}, not {expected}"
@@ -191,7 +181,7 @@ def test_keys_typed_into_the_hex_field_reach_it_and_fire_no_hotkey():
         s.start()
         editor, at = open_editor(s)
         type_into(s, at, HEX, "0e0e0e")
-        shot = awaited(s, "hex typed", "the editor to show the typed colour",
+        shot = s.awaited("hex typed", "the editor to show the typed colour",
                        lambda shot: near(shot.getpixel(at((45, 45))), (14, 14, 14), 2))
         swatch = shot.getpixel(at((45, 45)))[:3]
         assert near(swatch, (14, 14, 14), 2), f"the editor shows {swatch}"
@@ -268,11 +258,11 @@ def test_pinned_rows_and_the_random_tab_survive_a_restart_and_every_page_is_show
         # The triadic colours of red: the wheel's 120 and 240 degrees are hues 60 and 208.
         triadic = [hsl8(60, 1, 0.5), (255, 0, 0), hsl8(208, 1, 0.5)]
         s.click(*at(HARMONY_BUTTON))
-        shot = awaited(s, "harmony page", "the harmony page",
+        shot = s.awaited("harmony page", "the harmony page",
                        lambda shot: near(strip(shot, at, (*PAGE_ROW_X, HARMONY_ROWS["Triadic"]), 3)[0], triadic[0], 3))
         assert near(strip(shot, at, (*PAGE_ROW_X, HARMONY_ROWS["Triadic"]), 3)[0], triadic[0], 3)
         s.click(*at((60, HARMONY_ROWS["Triadic"])))
-        shot = awaited(s, "triadic pinned", "the main page's harmony row to show the triadic colours",
+        shot = s.awaited("triadic pinned", "the main page's harmony row to show the triadic colours",
                        lambda shot: all(near(a, b, 3) for a, b in zip(strip(shot, at, MAIN_HARMONY_ROW, 3), triadic)))
         seen = strip(shot, at, MAIN_HARMONY_ROW, 3)
         assert all(near(a, b, 3) for a, b in zip(seen, triadic)), f"the main page's harmony row shows {seen}"
@@ -281,12 +271,12 @@ def test_pinned_rows_and_the_random_tab_survive_a_restart_and_every_page_is_show
         saturation = [hsl8(0, 1 - 0.125 * i, 0.5) for i in range(9)]
         page = s.look().crop((editor.x, editor.y, editor.x + editor.w, editor.y + editor.h))
         s.click(*at(GRADIENTS_BUTTON))
-        awaited(s, "gradients page", "the gradients page",
+        s.awaited("gradients page", "the gradients page",
                 lambda shot: shot.crop((editor.x, editor.y, editor.x + editor.w, editor.y + editor.h)).tobytes()
                 != page.tobytes())
         s.settle(2 * SLOW)
         s.click(*at((60, GRADIENT_ROWS["Saturation"])))
-        shot = awaited(s, "saturation pinned", "the main page's gradient row to show the saturation gradient",
+        shot = s.awaited("saturation pinned", "the main page's gradient row to show the saturation gradient",
                        lambda shot: all(near(a, b, 4) for a, b in zip(strip(shot, at, MAIN_GRADIENT_ROW, 9), saturation)))
         seen = strip(shot, at, MAIN_GRADIENT_ROW, 9)
         assert all(near(a, b, 4) for a, b in zip(seen, saturation)), f"the main page's gradient row shows {seen}"
