@@ -521,14 +521,14 @@ class Session:
         With click=False the last item is only found (to read its state); the menus are closed again."""
         # Looked for again while a closing window still changes the tree under the walk.
         try:
-            bar = wait_until("the main window's menu bar", self.menubar, 5.0)
+            bar = self.wait_answer("the main window's menu bar", self.menubar, 5.0)
         except E2EError:
             raise E2EError("the main window has no menu bar") from None
         node = bar
         for i, label in enumerate(path):
             last = i == len(path) - 1
-            item = wait_until(f"the menu item {label!r} under {path[:i]}",
-                              lambda: self._child_item(node, label), 5.0)
+            item = self.wait_answer(f"the menu item {label!r} under {path[:i]}",
+                                    lambda: self._child_item(node, label), 5.0)
             if last and not click:
                 self.key("Escape")
                 for _ in path[1:]:
@@ -539,7 +539,7 @@ class Session:
             self.click(*item.rect.center)
             if not last:
                 node = item
-                wait_until(f"the menu under {label!r}", lambda: self._popup_open(node), 5.0)
+                self.wait_answer(f"the menu under {label!r}", lambda: self._popup_open(node), 5.0)
         return None
 
     def menu_item(self, *path):

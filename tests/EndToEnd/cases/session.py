@@ -299,7 +299,7 @@ def flick(r, start, button, dx, dy, name):
     picture = s.screenshot(name)
     s.xdotool("mouseup", button)
     wait_until("the marking menu to close", lambda: s.window("Marking Menu") is None, 10.0)
-    s.settle(2 * SLOW)
+    time.sleep(0.3 * SLOW)  # the chosen item takes effect after the menu's close, on the program's clock
     return picture
 
 
