@@ -751,9 +751,9 @@ class Session:
         before = os.stat(path).st_mtime_ns if os.path.exists(path) else None
         self.menu(*menu)
         dialog = self.file_name(re.compile(r"Save.*"), path)
-        wait_until(f"{path} to be written",
-                   lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before
-                   and self.window(dialog.title) is None, 60.0)
+        self.wait_answer(f"{path} to be written",
+                         lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before
+                         and self.window(dialog.title) is None, 60.0)
         # The save replaces the file when the write is complete: wait for the program to settle.
         self.settle(0.3 * SLOW)
         main = self.main_window()

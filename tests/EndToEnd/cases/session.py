@@ -99,7 +99,7 @@ def brush_colour_strokes(r):
     column, row = BRUSH_CELL
     tool_window(s, "Brush Palette")
     s.click(r.palette.rect.x + 1 + column * CELL + CELL // 2, r.palette.rect.y + GRID_TOP + row * CELL + CELL // 2)
-    s.settle(2 * SLOW)
+    time.sleep(0.3 * SLOW)
     editor, at = open_editor(s)
     choose_tab(s, at, "HSV")
     for name, typed in (("H", HUE), ("S", SATURATION), ("V", VALUE)):
@@ -179,7 +179,7 @@ def row_menu(r, row, dx, dy):
     x, y = _row(r.layers, row)["name"]
     s.drag([(x, y), (x + dx // 3, y + dy // 3), (x + 2 * dx // 3, y + 2 * dy // 3), (x + dx, y + dy)], step=0.08,
            hold=0.3)
-    s.settle(2 * SLOW)
+    time.sleep(0.4 * SLOW)
 
 
 def layer_steps(r):
@@ -245,7 +245,7 @@ def layer_steps(r):
 
     # The first layer, on top now, merges down through its row's marking menu (south).
     s.click(r.layers.x + 15, _row(r.layers, 0)["top"] + 33)
-    s.settle(2 * SLOW)
+    time.sleep(0.3 * SLOW)
     row_menu(r, 0, 0, 70)
     picture = r.shot("03-merged")
     assert row_count(r, picture) == 2, f"{row_count(r, picture)} rows after Merge Down"
@@ -288,18 +288,18 @@ def flick(r, start, button, dx, dy, name):
     s = r.s
     x, y = start
     s.move(x, y)
-    time.sleep(0.1)  # at rest before the press, as a person is
+    time.sleep(0.1)
     s.xdotool("mousedown", button)
     wait_until("the marking menu", lambda: s.window("Marking Menu"), 10.0)
-    time.sleep(0.4 * SLOW)  # resting, as a person does, until the whole menu shows
+    time.sleep(0.4 * SLOW)
     s.move(x + dx // 2, y + dy // 2)
-    time.sleep(0.05)  # the stroke's pace
+    time.sleep(0.05)
     s.move(x + dx, y + dy)
     time.sleep(0.3 * SLOW)
     picture = s.screenshot(name)
     s.xdotool("mouseup", button)
     wait_until("the marking menu to close", lambda: s.window("Marking Menu") is None, 10.0)
-    time.sleep(0.3 * SLOW)  # the chosen item takes effect after the menu's close, on the program's clock
+    time.sleep(0.3 * SLOW)
     return picture
 
 
@@ -344,7 +344,7 @@ def tools_and_guides(r):
     assert len(points) > 200, f"the stroke left only {len(points)} pixels"
     assert straightness(points) < 10, f"the stroke is not straight along the ruler: {straightness(points):.1f}"
     s.key("r")
-    s.settle(2 * SLOW)
+    time.sleep(0.4 * SLOW)
 
     lagoon = (r.canvas.x + 162, r.canvas.y + r.canvas.h - 1 - 58)
     flick(r, lagoon, 1, 0, -70, "04-lagoon-marking-menu")  # north: Rectangle
@@ -370,7 +370,7 @@ def selection_fill_text(r):
     (x0, y0), (x1, y1) = MARQUEE
     inside = ((x0 + x1) // 2, (y0 + y1) // 2)
     s.drag(s.line(inside, (inside[0] + MOVE[0], inside[1] + MOVE[1]), steps=25), step=0.03, hold=0.2)
-    s.settle(2 * SLOW)
+    time.sleep(0.3 * SLOW)
     s.key("Return")
     time.sleep(0.5 * SLOW)
     moved = r.shot("05-selection-moved")
@@ -400,7 +400,7 @@ def selection_fill_text(r):
     editor = s.wait_window("Edit Text Layer", 15.0)
     s.focus(editor)
     s.type("Quill")
-    s.settle(2 * SLOW)
+    time.sleep(0.3 * SLOW)
     r.shot("05-text-typed")
     s.answer("Edit Text Layer", "OK")
     s.wait_no_window("Edit Text Layer", 15.0)

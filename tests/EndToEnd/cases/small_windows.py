@@ -123,12 +123,14 @@ def menu_button(s, library, field):
     """The centre of the group's menu button, which shows once the group is chosen by a click beside its
     brushes: the blue dot in the button column there."""
     s.click(library.rect.x + library.rect.w - 40, field.rect.y + 2)
-    s.settle(2 * SLOW)
-    shot = s.screenshot()
-    px = shot.load()
     left, right = field.rect.x + field.rect.w, library.rect.x + library.rect.w - 10
-    spots = [(x, y) for y in range(field.rect.y - 10, field.rect.y + 60) for x in range(left, right)
-             if px[x, y][2] > 180 and px[x, y][0] < 90 and px[x, y][2] - px[x, y][1] > 40]
+
+    def blue_dot(shot):
+        px = shot.load()
+        return [(x, y) for y in range(field.rect.y - 10, field.rect.y + 60) for x in range(left, right)
+                if px[x, y][2] > 180 and px[x, y][0] < 90 and px[x, y][2] - px[x, y][1] > 40]
+
+    spots = blue_dot(s.awaited("group chosen", "the group's menu button", blue_dot))
     assert spots, "no menu button beside the group"
     return (sum(x for x, _ in spots) // len(spots), sum(y for _, y in spots) // len(spots))
 
