@@ -818,54 +818,6 @@ def _load_xlib():
     return _xlib
 
 
-class _XWindowAttributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
-                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
-                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
-                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
-                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
-                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
-
-
-def mapped_popups(display):
-    """The ids of the screen's mapped override-redirect top-level windows (menus, tooltips): one round trip
-    per window in-process, where xwininfo would start a program for each."""
-    lib = _load_xlib()
-    if not hasattr(lib, "qs_tree_ready"):
-        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
-                                   ctypes.POINTER(ctypes.c_uint)]
-        lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
-        lib.XFree.argtypes = [ctypes.c_void_p]
-        lib.qs_tree_ready = True
-    connection = lib.XOpenDisplay(display.encode())
-    if not connection:
-        raise E2EError(f"cannot open display {display}")
-    try:
-        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
-        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not lib.XQueryTree(connection, lib.XDefaultRootWindow(connection), ctypes.byref(root),
-                              ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
-            return set()
-        ids = [children[i] for i in range(count.value)]
-        if children:
-            lib.XFree(children)
-        found = set()
-        is_viewable = 2
-        for wid in ids:
-            attributes = _XWindowAttributes()
-            del _x_errors[:]
-            # A window destroyed since the tree was read fails the call (recorded by the error handler).
-            if (lib.XGetWindowAttributes(connection, wid, ctypes.byref(attributes)) and not _x_errors
-                    and attributes.override_redirect and attributes.map_state == is_viewable):
-                found.add(wid)
-        return found
-    finally:
-        lib.XCloseDisplay(connection)
-
-
 def grab_screen(display):
     """The root window of an X display as an RGB PIL image, read in-process with XGetImage (what ImageMagick's
     `import -window root` asks the server for, without a program's start and a PNG's round trip)."""
