@@ -434,10 +434,33 @@ class Session:
         return None
 
     def wait_window(self, title, timeout=10.0):
-        return wait_until(f"a window titled {title!r}", lambda: self.window(title), timeout)
+        return self.wait_answer(f"a window titled {title!r}", lambda: self.window(title), timeout)
 
     def wait_no_window(self, title, timeout=10.0):
-        wait_until(f"the window {title!r} to close", lambda: self.window(title) is None, timeout)
+        self.wait_answer(f"the window {title!r} to close", lambda: self.window(title) is None, timeout)
+
+    def wait_answer(self, what, predicate, timeout=10.0, ceiling=8.0):
+        """Polls for what the program does in answer to input, like wait_until, but the timeout counts only
+        the time in which the program and the X server were idle: a program that is starved or still at
+        work on a loaded machine has not answered yet, one that fell idle without the answer will not.
+        ceiling times the timeout bounds the whole wait."""
+        limit = timeout * SLOW
+        now = time.monotonic()
+        hard, idle = now + limit * ceiling, 0.0
+        last, reading = now, self._busy_reading()
+        while True:
+            value = predicate()
+            if value:
+                return value
+            now, current = time.monotonic(), self._busy_reading()
+            if current is None or reading is None:
+                idle += now - last  # nothing to read: plain wall time
+            elif not current[1] and current[0] - reading[0] < 0.1 * (now - last) * 1e9:
+                idle += now - last
+            last, reading = now, current
+            if idle > limit or now > hard:
+                raise E2EError(f"timed out waiting for {what}")
+            time.sleep(0.05)
 
     def main_window(self):
         return self.window(re.compile(r"Quillstead.* - .*"))
@@ -457,6 +480,18 @@ class Session:
         """Gives the window the keyboard, as a window manager would on a click."""
         subprocess.run(["xdotool", "windowfocus", "--sync", str(window.id)], check=False,
                        timeout=10 * SLOW, env=self._xenv())
+
+    def keyboard_window(self):
+        """The id of the window that has the X keyboard focus."""
+        out = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, env=self._xenv(),
+                             timeout=30 * SLOW).stdout.strip()
+        return int(out) if out.isdigit() else None
+
+    def wait_keyboard(self, window, timeout=10.0):
+        """Waits until the window has the keyboard. Without a window manager a click gives a window the focus
+        only once the program has handled it: keys sent before then go to the window that had it."""
+        self.wait_answer(f"the window {window.title!r} to take the keyboard",
+                         lambda: self.keyboard_window() == window.id, timeout)
 
     # The accessibility tree.
     def app(self):
@@ -486,14 +521,14 @@ class Session:
         With click=False the last item is only found (to read its state); the menus are closed again."""
         # Looked for again while a closing window still changes the tree under the walk.
         try:
-            bar = wait_until("the main window's menu bar", self.menubar, 5.0)
+            bar = self.wait_answer("the main window's menu bar", self.menubar, 5.0)
         except E2EError:
             raise E2EError("the main window has no menu bar") from None
         node = bar
         for i, label in enumerate(path):
             last = i == len(path) - 1
-            item = wait_until(f"the menu item {label!r} under {path[:i]}",
-                              lambda: self._child_item(node, label), 5.0)
+            item = self.wait_answer(f"the menu item {label!r} under {path[:i]}",
+                                    lambda: self._child_item(node, label), 5.0)
             if last and not click:
                 self.key("Escape")
                 for _ in path[1:]:
@@ -504,7 +539,7 @@ class Session:
             self.click(*item.rect.center)
             if not last:
                 node = item
-                wait_until(f"the menu under {label!r}", lambda: self._popup_open(node), 5.0)
+                self.wait_answer(f"the menu under {label!r}", lambda: self._popup_open(node), 5.0)
         return None
 
     def menu_item(self, *path):
@@ -701,15 +736,24 @@ class Session:
         """The whole screen as a PIL image, kept nowhere: for waits that poll what the screen shows."""
         return grab_screen(self.display)
 
+    def awaited(self, name, what, looks_right, timeout=10.0):
+        """Waits until the screen looks right (looks_right(image) is true), then keeps a screenshot of it under
+        name, also when it never does, and returns that screenshot for the case's own checks."""
+        try:
+            self.wait_answer(what, lambda: looks_right(self.look()), timeout)
+        finally:
+            shot = self.screenshot(name)
+        return shot
+
     # Common errands.
     def save_as(self, path, menu=("File", "Save As...")):
         """Saves through the menu's file dialog by typing the whole path, then waits for the file."""
         before = os.stat(path).st_mtime_ns if os.path.exists(path) else None
         self.menu(*menu)
         dialog = self.file_name(re.compile(r"Save.*"), path)
-        wait_until(f"{path} to be written",
-                   lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before
-                   and self.window(dialog.title) is None, 60.0)
+        self.wait_answer(f"{path} to be written",
+                         lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before
+                         and self.window(dialog.title) is None, 60.0)
         # The save replaces the file when the write is complete: wait for the program to settle.
         self.settle(0.3 * SLOW)
         main = self.main_window()

@@ -14,7 +14,6 @@ import json
 import os
 import sqlite3
 import subprocess
-import time
 import zipfile
 
 from quillstead_e2e import SLOW, Session, saved_picture as save, start_with_brush, stroke_band, wait_until
@@ -54,7 +53,7 @@ def type_into(s, field, text):
     s.key("ctrl+a")
     s.type(text)
     s.key("Return")
-    time.sleep(0.3 * SLOW)
+    s.settle(2 * SLOW)
 
 
 def test_brush_properties_make_the_stroke_wider_and_lighter_and_the_exported_brush_comes_back():
@@ -73,7 +72,7 @@ def test_brush_properties_make_the_stroke_wider_and_lighter_and_the_exported_bru
         tool_window(s, "Brush Palette")
         s.click(palette.rect.x + palette.rect.w // 4, palette.rect.y + 20 + 20)
         editor = wait_until("Brush Properties", lambda: tool_window(s, "Brush Properties"), 20.0)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         assert editor.rect.w == 304, f"the window is 304 pixels wide at 96 DPI: {editor.rect}"
         names = [n.text for n in controls(s, editor, "text")]
         assert BRUSH in names, f"the editor shows {names}, not the current brush"
@@ -84,14 +83,14 @@ def test_brush_properties_make_the_stroke_wider_and_lighter_and_the_exported_bru
         tool_window(s, "Brush Properties")
         type_into(s, opacity, "40")
         tool_window(s, "Brush Properties")
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         values = [n.text for n in controls(s, editor, "spin button")]
         assert values[0].startswith("60") and values[1].startswith("40"), f"the rows show {values}"
         s.screenshot("basic tab")
 
         tabs = {n.name: n for n in controls(s, editor, "page tab")}
         s.click(*tabs["Advanced"].rect.center)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         tool_window(s, "Brush Properties")
         sections = [n.name for n in controls(s, editor, "label")]
         for title in ("Pressure", "Stamp"):
@@ -118,7 +117,7 @@ def test_brush_properties_make_the_stroke_wider_and_lighter_and_the_exported_bru
         tool_window(s, "Brush Palette")
         s.click(palette.rect.x + palette.rect.w // 4, palette.rect.y + 20 + 20)
         editor = wait_until("Brush Properties", lambda: tool_window(s, "Brush Properties"), 20.0)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         buttons = {n.name: n for n in controls(s, editor, "push button")}
         s.click(*buttons["Export"].rect.center)
         question = s.wait_window("Save As", 20.0)
@@ -168,7 +167,7 @@ def test_brush_properties_make_the_stroke_wider_and_lighter_and_the_exported_bru
                                 cwd=s.folder("home"), capture_output=True, timeout=60 * SLOW)
         assert second.returncode == 0, second
         wait_until("the brush library", lambda: tool_window(s, "Brush Library"), 30.0)
-        time.sleep(1.5 * SLOW)
+        s.settle(4 * SLOW)
         tool_window(s, "Brush Library")
         fields = [n.text for n in s.app().walk(limit=80) if n.role == "text"]
         with open(SOURCE) as f:

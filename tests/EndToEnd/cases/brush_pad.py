@@ -19,10 +19,12 @@ def held_drag(s, key, start, end):
     """Drags from start to end with the key held, as a person holds it before pressing and lets go after."""
     s.move(*start)
     s.key_down(key)
-    time.sleep(0.3 * SLOW)
+    time.sleep(0.3 * SLOW)  # the key held a moment before the press, as a person holds it
     s.drag(s.line(start, end, steps=40), step=0.02)
     s.key_up(key)
-    time.sleep(0.3 * SLOW)
+    # The gesture's change reaches the brush in the program's turn after the release: the next stroke
+    # starts once the program has fallen quiet.
+    s.settle(5 * SLOW)
 
 
 def library_row(path, columns):

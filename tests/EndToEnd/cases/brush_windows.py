@@ -8,7 +8,6 @@ main window took the focus: the case checks the stacking order before it looks a
 import json
 import os
 import subprocess
-import time
 
 from quillstead_e2e import SLOW, Session, read_image, wait_until
 
@@ -69,7 +68,7 @@ def test_three_palette_brushes_paint_three_strokes_and_the_library_lists_the_set
             x = palette.rect.x + 1 + column * CELL + CELL // 2
             y = palette.rect.y + GRID_TOP + row * CELL + CELL // 2
             s.click(x, y)
-            time.sleep(0.3 * SLOW)
+            s.settle(2 * SLOW)
             stroke_y = canvas.y + canvas.h * (i + 1) // 4
             rows.append(stroke_y)
             s.focus(s.main_window())
@@ -89,7 +88,7 @@ def test_three_palette_brushes_paint_three_strokes_and_the_library_lists_the_set
         tool_window(s, "Brush Palette")
         s.click(palette.rect.x + palette.rect.w * 3 // 4, palette.rect.y + 20 + 20)
         library = wait_until("the brush library", lambda: tool_window(s, "Brush Library"), 20.0)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         tool_window(s, "Brush Palette")
         tool_window(s, "Brush Library")
         s.screenshot("palette and library beside the canvas")
@@ -107,7 +106,7 @@ def _open_library(s, palette):
     tool_window(s, "Brush Palette")
     s.click(palette.rect.x + palette.rect.w * 3 // 4, palette.rect.y + 20 + 20)
     library = wait_until("the brush library", lambda: tool_window(s, "Brush Library"), 20.0)
-    time.sleep(0.5 * SLOW)
+    s.settle(2 * SLOW)
     return library
 
 
@@ -151,7 +150,7 @@ def test_randomize_in_the_library_gives_each_stroke_a_brush_of_the_set():
             y = canvas.y + canvas.h * (i + 1) // 7
             s.focus(s.main_window())
             s.drag(s.line((left, y), (right, y), steps=30))
-            time.sleep(0.3 * SLOW)
+            s.settle(2 * SLOW)
             tool_window(s, "Brush Library")
             seen.append(_preview_labels(s, library))
         s.screenshot("five strokes with randomize")
@@ -189,7 +188,7 @@ def test_the_single_column_preference_narrows_the_open_palette_at_once():
                                   lambda: (lambda w: w if w is not None and w.rect.w == width else None)(
                                       tool_window(s, "Brush Palette")), 10.0)
             assert narrowed.rect.x == palette.rect.x, f"the palette moved: {narrowed.rect} from {palette.rect}"
-            time.sleep(0.3 * SLOW)
+            s.settle(2 * SLOW)
             tool_window(s, "Brush Palette")
             s.screenshot("single column" if single else "two columns again")
 
@@ -218,7 +217,7 @@ def test_a_set_opened_from_outside_with_the_library_open_is_scrolled_into_view()
         package = s.out("Outside Brush.qelbrushes")
         s.click(palette.rect.x + palette.rect.w // 4, palette.rect.y + 20 + 20)
         editor = wait_until("Brush Properties", lambda: tool_window(s, "Brush Properties"), 20.0)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         export = wait_until("the Export button", lambda: next(
             (n for n in s.app().walk(limit=400) if n.role == "push button" and n.name == "Export"), None), 10.0)
         s.click(*export.rect.center)
@@ -248,7 +247,7 @@ def test_a_set_opened_from_outside_with_the_library_open_is_scrolled_into_view()
             return names[0] if names else None
 
         wait_until("the new set in the library", scrolled, 30.0)
-        time.sleep(1.5 * SLOW)
+        s.settle(4 * SLOW)
         tool_window(s, "Brush Library")
         new = scrolled()
         fields = _fields(s, library)

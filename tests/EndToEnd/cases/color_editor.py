@@ -7,9 +7,8 @@ Every page is screenshotted."""
 import colorsys
 import math
 import os
-import time
 
-from quillstead_e2e import Session, read_image, run_tool, saved_picture, wait_until
+from quillstead_e2e import SLOW, Session, read_image, run_tool, saved_picture, wait_until
 
 # Places in the editor window (design pixels at scale 1, from the window's top left, title bar
 # included): the tabs, the spin fields of the HSV and Random panels, the hex field, the buttons that
@@ -71,15 +70,17 @@ def choose_tab(s, at, name):
         # Its panel's combo box shows where the other panels' first row is.
         wait_until("the Random panel", lambda: near(s.screenshot().getpixel(at(RANDOM_COMBO))[:3], (246, 246, 246), 6), 10)
     else:
-        time.sleep(0.4)
+        s.settle(2 * SLOW)
 
 
 def type_into(s, at, field, text):
     s.click(*at(field))
+    # Keys sent before the editor has the keyboard reach the main window as hotkeys.
+    s.wait_keyboard(s.window("Color Editor"))
     s.key("ctrl+a")
     s.type(text)
     s.key("Return")
-    time.sleep(0.3)
+    s.settle(2 * SLOW)
 
 
 def close_editor(s, at):
@@ -147,13 +148,10 @@ def test_typed_hsv_values_paint_the_stroke():
         s.screenshot("editor opened")
         choose_tab(s, at, "HSV")
         for name, typed in (("H", hue), ("S", saturation), ("V", value)):
-            s.click(*at(FIELDS[name]))
-            s.key("ctrl+a")
-            s.type(str(typed))
-            s.key("Return")
-            time.sleep(0.3)
-        shot = s.screenshot("hsv typed")
+            type_into(s, at, FIELDS[name], str(typed))
         # The editor's colour buffer shows the new colour at its right part.
+        shot = s.awaited("hsv typed", "the editor to show the typed colour",
+                       lambda shot: near(shot.getpixel((editor.x + 45, editor.y + 45)), expected, 3))
         swatch = shot.getpixel((editor.x + 45, editor.y + 45))[:3]
         assert max(abs(a - b) for a, b in zip(swatch, expected)) <= 3, f"the editor shows {swatch}, not {expected}"
 
@@ -163,7 +161,7 @@ def test_typed_hsv_values_paint_the_stroke():
         y = canvas.y + canvas.h // 2
         for dy in range(0, 12, 2):
             s.drag(s.line((canvas.x + 200, y + dy), (canvas.x + 600, y + dy), steps=25))
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         s.screenshot("stroke painted")
 
         image, box = saved_picture(s, "stroke.tif")
@@ -183,7 +181,8 @@ def test_keys_typed_into_the_hex_field_reach_it_and_fire_no_hotkey():
         s.start()
         editor, at = open_editor(s)
         type_into(s, at, HEX, "0e0e0e")
-        shot = s.screenshot("hex typed")
+        shot = s.awaited("hex typed", "the editor to show the typed colour",
+                       lambda shot: near(shot.getpixel(at((45, 45))), (14, 14, 14), 2))
         swatch = shot.getpixel(at((45, 45)))[:3]
         assert near(swatch, (14, 14, 14), 2), f"the editor shows {swatch}"
         close_editor(s, at)
@@ -207,7 +206,7 @@ def test_the_ring_and_the_diamond_show_the_colours_of_their_formulas():
         # (0.6, 0.5) of its square.
         type_into(s, at, HEX, "3366CC")
         s.move(*at((100, 560)))
-        time.sleep(0.5)
+        s.settle(2 * SLOW)  # the pointer's hover gone from the page
         shot = s.screenshot("wheel").convert("RGB")
         cx, cy, radius = ring_geometry(shot, editor)
         assert 85 <= radius <= 96, f"the ring measures {radius} pixels"
@@ -259,23 +258,26 @@ def test_pinned_rows_and_the_random_tab_survive_a_restart_and_every_page_is_show
         # The triadic colours of red: the wheel's 120 and 240 degrees are hues 60 and 208.
         triadic = [hsl8(60, 1, 0.5), (255, 0, 0), hsl8(208, 1, 0.5)]
         s.click(*at(HARMONY_BUTTON))
-        time.sleep(0.6)
-        shot = s.screenshot("harmony page").convert("RGB")
+        shot = s.awaited("harmony page", "the harmony page",
+                       lambda shot: near(strip(shot, at, (*PAGE_ROW_X, HARMONY_ROWS["Triadic"]), 3)[0], triadic[0], 3))
         assert near(strip(shot, at, (*PAGE_ROW_X, HARMONY_ROWS["Triadic"]), 3)[0], triadic[0], 3)
         s.click(*at((60, HARMONY_ROWS["Triadic"])))
-        time.sleep(0.6)
-        shot = s.screenshot("triadic pinned").convert("RGB")
+        shot = s.awaited("triadic pinned", "the main page's harmony row to show the triadic colours",
+                       lambda shot: all(near(a, b, 3) for a, b in zip(strip(shot, at, MAIN_HARMONY_ROW, 3), triadic)))
         seen = strip(shot, at, MAIN_HARMONY_ROW, 3)
         assert all(near(a, b, 3) for a, b in zip(seen, triadic)), f"the main page's harmony row shows {seen}"
 
         # The saturation gradient of red: from red to grey in nine steps.
-        s.click(*at(GRADIENTS_BUTTON))
-        time.sleep(0.6)
-        s.screenshot("gradients page")
-        s.click(*at((60, GRADIENT_ROWS["Saturation"])))
-        time.sleep(0.6)
         saturation = [hsl8(0, 1 - 0.125 * i, 0.5) for i in range(9)]
-        shot = s.screenshot("saturation pinned").convert("RGB")
+        page = s.look().crop((editor.x, editor.y, editor.x + editor.w, editor.y + editor.h))
+        s.click(*at(GRADIENTS_BUTTON))
+        s.awaited("gradients page", "the gradients page",
+                lambda shot: shot.crop((editor.x, editor.y, editor.x + editor.w, editor.y + editor.h)).tobytes()
+                != page.tobytes())
+        s.settle(2 * SLOW)
+        s.click(*at((60, GRADIENT_ROWS["Saturation"])))
+        shot = s.awaited("saturation pinned", "the main page's gradient row to show the saturation gradient",
+                       lambda shot: all(near(a, b, 4) for a, b in zip(strip(shot, at, MAIN_GRADIENT_ROW, 9), saturation)))
         seen = strip(shot, at, MAIN_GRADIENT_ROW, 9)
         assert all(near(a, b, 4) for a, b in zip(seen, saturation)), f"the main page's gradient row shows {seen}"
 
@@ -331,7 +333,7 @@ def test_in_random_mode_each_stroke_gets_a_colour_of_its_own():
         rows = [canvas.y + 120 + 60 * i for i in range(5)]
         for y in rows:
             s.drag(s.line((canvas.x + 200, y), (canvas.x + 500, y), steps=20))
-            time.sleep(0.2)
+            s.settle(1 * SLOW)
         s.screenshot("random strokes")
         image, box = saved_picture(s, "random.tif")
         assert box is not None, "nothing was painted"

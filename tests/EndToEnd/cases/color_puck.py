@@ -9,7 +9,7 @@ import colorsys
 import re
 import time
 
-from quillstead_e2e import Session, saved_picture, wait_until
+from quillstead_e2e import SLOW, Session, saved_picture, wait_until
 
 PUCK_X = 192        # the puck's left edge on the canvas
 INDICATOR = 47      # its colour swatch's centre from its bottom-left corner
@@ -22,6 +22,16 @@ DIAMOND_CORNER = 33  # at the diamond's right corner: full saturation
 def puck_centre(s):
     canvas = s.canvas_rect()
     return canvas.x + PUCK_X + INDICATOR, canvas.y + PUCK_SIDE - INDICATOR
+
+
+def shown_puck(s):
+    """Waits until the puck is drawn over the canvas after the start (its swatch is neither the paper nor the
+    grey around it) and the program has fallen quiet; its centre."""
+    cx, cy = puck_centre(s)
+    s.wait_answer("the colour puck", lambda: (lambda p: not near(p, (255, 255, 255)) and not near(p, (128, 128, 128)))(
+        s.look().getpixel((cx, cy))[:3]))
+    s.settle(2 * SLOW)
+    return cx, cy
 
 
 def palette_pane(s):
@@ -63,53 +73,50 @@ def test_a_red_from_the_wheel_and_a_darker_red_from_the_puck_paint_the_strokes()
     red = tuple(round(c * 255) for c in colorsys.hls_to_rgb(0.0, 0.5 / 68 + 0.5, 1.0))
     with Session() as s:
         s.start()
-        time.sleep(1.5)
-        cx, cy = puck_centre(s)
+        cx, cy = shown_puck(s)
         s.click(cx, cy)
         pane = placed_pane(s, (cx, cy))
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         s.screenshot("puck and pane")
         wx, wy = pane.rect.x + WHEEL_CENTRE[0], pane.rect.y + WHEEL_CENTRE[1]
 
         s.click(wx + RING, wy)
-        time.sleep(0.2)
         s.click(wx + DIAMOND_CORNER, wy)
-        time.sleep(0.3)
-        picked = s.screenshot("red picked")
+        picked = s.awaited("red picked", "the wheel's centre to show the red",
+                           lambda shot: near(shot.getpixel((wx + 24, wy - 24))[:3], red, 12))
         centre = picked.getpixel((wx + 24, wy - 24))[:3]
         assert near(centre, red, 12), f"the wheel's centre shows {centre}"
 
         canvas = s.canvas_rect()
         s.move(canvas.x + canvas.w // 2, canvas.y + canvas.h // 2)
         wait_until("the pane to fade out and close", lambda: palette_pane(s) is None, 10)
-        time.sleep(0.3)
-        shot = s.screenshot("pane closed")
+        shot = s.awaited("pane closed", "the puck to show the red", lambda shot: near(shot.getpixel((cx, cy))[:3], red))
         shown = shot.getpixel((cx, cy))[:3]
         assert near(shown, red), f"the puck shows {shown}, not the red"
 
         y1 = canvas.y + canvas.h // 2 - 60
         for dy in range(0, 10, 2):
             s.drag(s.line((canvas.x + 600, y1 + dy), (canvas.x + 900, y1 + dy), steps=25))
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         before = s.screenshot("first stroke").getpixel((cx, cy))[:3]
         assert near(before, red, 12), f"after the first stroke the puck shows {before}, not the red"
 
         # A first step past the drag threshold, then 100 pixels straight down; the read-out shows the
         # lightness while the pen is down and goes with the release.
         s.xdotool("mousemove", str(cx), str(cy))
-        time.sleep(0.1)
+        time.sleep(0.1)  # at rest before the press, as a person is
         s.xdotool("mousedown", "1")
         for y in [cy + 20] + [cy + 20 + k for k in range(5, 105, 5)]:
             s.xdotool("mousemove", str(cx), str(y))
-            time.sleep(0.03)
-        time.sleep(0.2)
+            time.sleep(0.03)  # the drag's pace
+        s.settle(2 * SLOW)
         luminance = re.compile(r"Luminance: \d+%")
         label = s.find(role="label", name=luminance).rect
         edge = s.screenshot("puck read-out").getpixel((label.x + 2, label.y + label.h // 2))[:3]
         assert max(edge) < 100, f"the read-out is not on the screen: {edge} at its place"
         s.xdotool("mouseup", "1")
         wait_until("the read-out to go", lambda: s.app().find("label", luminance) is None)
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         after = s.screenshot("puck dragged").getpixel((cx, cy))[:3]
         hue_before, l_before, _ = colorsys.rgb_to_hls(*(c / 255 for c in before))
         hue_after, l_after, _ = colorsys.rgb_to_hls(*(c / 255 for c in after))
@@ -119,7 +126,7 @@ def test_a_red_from_the_wheel_and_a_darker_red_from_the_puck_paint_the_strokes()
         y2 = canvas.y + canvas.h // 2 + 60
         for dy in range(0, 10, 2):
             s.drag(s.line((canvas.x + 600, y2 + dy), (canvas.x + 900, y2 + dy), steps=25))
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         s.screenshot("strokes painted")
 
         image, box = saved_picture(s, "strokes.tif")
@@ -135,8 +142,7 @@ def test_a_red_from_the_wheel_and_a_darker_red_from_the_puck_paint_the_strokes()
 def test_the_color_puck_command_hides_and_shows_the_puck():
     with Session() as s:
         s.start()
-        time.sleep(1.5)
-        cx, cy = puck_centre(s)
+        cx, cy = shown_puck(s)
         before = s.screenshot("shown").getpixel((cx, cy))[:3]
         assert not near(before, (255, 255, 255), 8), "the puck does not show"
         assert s.menu_item("Window", "Color Puck").checked
@@ -150,11 +156,10 @@ def test_the_color_puck_command_hides_and_shows_the_puck():
 def test_the_library_switch_shows_the_flat_chips_and_a_chip_paints_the_stroke():
     with Session() as s:
         s.start()
-        time.sleep(1.5)
-        cx, cy = puck_centre(s)
+        cx, cy = shown_puck(s)
         s.click(cx, cy)
         pane = placed_pane(s, (cx, cy))
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         # The switch sits at the wheel's top right; the flat library comes below the wheel, which stays put.
         s.click(pane.rect.x + 132, pane.rect.y + 30)
         grown = wait_until("the flat library", lambda: next(
@@ -166,9 +171,10 @@ def test_the_library_switch_shows_the_flat_chips_and_a_chip_paints_the_stroke():
         colour = shot.getpixel(chip)[:3]
         assert not near(colour, (255, 255, 255), 24), f"chip 5 shows {colour}"
         s.click(*chip)
-        time.sleep(0.3)
         # The current chip above the grid takes the colour.
-        current = s.screenshot("chip picked").getpixel((grown.rect.x + 16 + 7 + 52, grown.rect.y + 350 - (10 + 116 + 14)))
+        at = (grown.rect.x + 16 + 7 + 52, grown.rect.y + 350 - (10 + 116 + 14))
+        current = s.awaited("chip picked", "the current chip to take the colour",
+                            lambda shot: near(shot.getpixel(at)[:3], colour)).getpixel(at)
         assert near(current[:3], colour), f"the current chip shows {current[:3]}, not {colour}"
 
         canvas = s.canvas_rect()
@@ -178,7 +184,7 @@ def test_the_library_switch_shows_the_flat_chips_and_a_chip_paints_the_stroke():
         y = canvas.y + canvas.h // 2
         for dy in range(0, 10, 2):
             s.drag(s.line((canvas.x + 600, y + dy), (canvas.x + 900, y + dy), steps=25))
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         s.screenshot("chip stroke")
         image, box = saved_picture(s, "chip.tif")
         assert box is not None, "nothing was painted"

@@ -2,9 +2,8 @@
 another tool's key. A crop that is made is one step of Edit > Undo, and Redo makes it again; Escape leaves
 the canvas as it was; choosing another tool with a changed rectangle pending crops, as OK does. The
 saved documents are read with Pillow and tiffinfo."""
-import time
 
-from quillstead_e2e import Session, saved_picture as save
+from quillstead_e2e import SLOW, Session, saved_picture as save
 
 
 def stroke_and_band(s):
@@ -27,7 +26,7 @@ def test_a_crop_applied_by_return_is_one_step_of_undo_and_redo():
         canvas, stroke, (left, top, right, bottom) = stroke_and_band(s)
         s.screenshot("rectangle drawn")
         s.key("Return")
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         s.screenshot("cropped by return")
         image, box = save(s, "cropped.tif")
         assert abs(image.width - (right - left)) <= 2 and abs(image.height - (bottom - top)) <= 2, image.size
@@ -51,7 +50,7 @@ def test_escape_leaves_the_canvas_and_another_tool_crops_as_ok_does():
         s.start()
         canvas, stroke, (left, top, right, bottom) = stroke_and_band(s)
         s.key("Escape")
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         s.screenshot("cancelled by escape")
         image, box = save(s, "cancelled.tif")
         assert (image.width, image.height) == (canvas.w, canvas.h), f"Escape cropped the canvas to {image.size}"
@@ -62,7 +61,7 @@ def test_escape_leaves_the_canvas_and_another_tool_crops_as_ok_does():
         s.menu("Image", "Crop")
         s.drag(s.line((left, top), (right, bottom), steps=20))
         s.key("m")
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         s.screenshot("cropped by choosing another tool")
         image, box = save(s, "tool changed.tif")
         assert abs(image.width - (right - left)) <= 2 and abs(image.height - (bottom - top)) <= 2, image.size

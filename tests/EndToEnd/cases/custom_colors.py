@@ -4,7 +4,7 @@ one of them makes it the paint colour, and the stroke painted next has that colo
 The palettes, the library, the Images tab and the extraction page are screenshotted."""
 import time
 
-from quillstead_e2e import Session, saved_picture, wait_until
+from quillstead_e2e import SLOW, Session, saved_picture, wait_until
 
 # Places in the window (design pixels at scale 1, from the window's top left, title bar included).
 TITLE = 20
@@ -65,13 +65,13 @@ def test_an_extracted_colour_paints_the_stroke():
         window, at = open_window(s)
         s.screenshot("palettes")
         s.click(*at(LIBRARY))
-        time.sleep(0.8)
+        s.settle(4 * SLOW)
         s.screenshot("library")
         s.click(*at(LIBRARY_BACK))
-        time.sleep(0.8)
+        s.settle(4 * SLOW)
 
         s.click(*at(IMAGES_TAB))
-        time.sleep(1.0)
+        s.settle(4 * SLOW)
         s.screenshot("images")
         s.click(*at(EXTRACT))
         shot = {}
@@ -84,7 +84,7 @@ def test_an_extracted_colour_paints_the_stroke():
         s.screenshot("extraction")
         chip, colour = shot["chip"], shot["colour"]
         s.click(*chip)
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
 
         s.click(*at(CLOSE))
         wait_until("the window to close", lambda: s.window("Custom Colors") is None)
@@ -92,7 +92,7 @@ def test_an_extracted_colour_paints_the_stroke():
         y = canvas.y + canvas.h // 2
         for dy in range(0, 12, 2):
             s.drag(s.line((canvas.x + 200, y + dy), (canvas.x + 600, y + dy), steps=25))
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         s.screenshot("stroke painted")
 
         image, box = saved_picture(s, "stroke.tif")
@@ -114,16 +114,16 @@ def test_press_and_hold_on_a_picture_picks_from_the_screen_with_the_magnifier():
         s.start()
         window, at = open_window(s)
         s.click(*at(IMAGES_TAB))
-        time.sleep(1.0)
+        s.settle(4 * SLOW)
         start = at(PICTURE_SKY)
         end = (start[0] + 3, start[1] + 4)
         before = s.screenshot("before the pick")
         colour = before.getpixel(end)[:3]
 
         s.move(*start)
-        time.sleep(0.1)
+        time.sleep(0.1)  # at rest before the press, as a person is
         s.xdotool("mousedown", 1)
-        time.sleep(1.2)
+        time.sleep(1.2)  # the press held until the magnifier shows, as a person holds it
         s.move(*end)
         centre = (end[0] + MAGNIFIER_GAP + MAGNIFIER // 2, end[1] + MAGNIFIER_GAP + MAGNIFIER // 2)
         ring = (centre[0] + 47, centre[1])
@@ -146,7 +146,7 @@ def test_press_and_hold_on_a_picture_picks_from_the_screen_with_the_magnifier():
         y = canvas.y + canvas.h // 2
         for dy in range(0, 12, 2):
             s.drag(s.line((canvas.x + 200, y + dy), (canvas.x + 600, y + dy), steps=25))
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         s.screenshot("picked stroke")
 
         image, box = saved_picture(s, "picked.tif")

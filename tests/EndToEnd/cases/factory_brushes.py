@@ -8,7 +8,6 @@ with a round brush."""
 import json
 import os
 import re
-import time
 
 from quillstead_e2e import SLOW, Session, read_image, wait_until
 
@@ -38,7 +37,8 @@ def choose_brush(s, path):
     wait_until("the open dialog to close", lambda: s.window(dialog.title) is None, 20.0)
     s.focus(s.main_window())
     s.menu("Action", "Start Playback")
-    time.sleep(0.8 * SLOW)
+    # Playback answers no input until it ends: it has ended when the program falls quiet.
+    s.settle(60 * SLOW)
 
 
 def test_the_first_brush_of_each_set_paints_its_own_stroke():

@@ -6,7 +6,7 @@ and tiffinfo."""
 import os
 import time
 
-from quillstead_e2e import E2EError, Session, saved_picture as save, wait_until
+from quillstead_e2e import E2EError, SLOW, Session, saved_picture as save, wait_until
 
 
 def dark_box(shot, rect):
@@ -73,11 +73,12 @@ def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
         mx, my = canvas.x + canvas.w * 3 // 5, canvas.y + canvas.h * 3 // 5
         s.move(mx, my)
         s.key_down("space")
-        time.sleep(0.3)
+        time.sleep(0.3)  # the key held a moment before the drag, as a person holds it
         s.drag(s.line((mx, my), (mx + 150, my + 90), steps=20))
         s.key_up("space")
-        time.sleep(0.3)
-        after = dark_box(s.without_widgets(s.screenshot("after pan")), canvas)
+        after = dark_box(s.without_widgets(s.awaited(
+            "after pan", "the view to move",
+            lambda shot: dark_box(s.without_widgets(shot), canvas) not in (None, before))), canvas)
         assert after is not None and after != before, f"the view did not move: {before} -> {after}"
         image, box = save(s, "panned.tif")
         assert box == redone, f"the held space bar's drag painted: {redone} -> {box}"
@@ -102,11 +103,11 @@ def test_a_held_layer_move_key_and_the_selection_keys_with_clear():
         cx, cy = canvas.x + canvas.w // 2, canvas.y + canvas.h // 2
         s.move(cx, cy)
         s.key_down("v")
-        time.sleep(0.3)
+        time.sleep(0.3)  # the key held a moment before the drag
         s.drag(s.line((cx, cy), (cx, cy + 60), steps=15), step=0.04, hold=0.3)
         s.screenshot("dragged with v down")
         s.key_up("v")
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         s.key("Return")
         image, box = save(s, "moved.tif")
         dx, dy = canvas.x, canvas.y
@@ -141,13 +142,13 @@ def test_a_drag_with_v_held_past_the_key_repeat_moves_the_layer_by_the_drag():
         # is held long enough for the keyboard to repeat it before and during the drag.
         mx, my = canvas.x + canvas.w * 3 // 4, canvas.y + canvas.h * 3 // 4
         s.move(mx, my)
-        time.sleep(0.3)
+        time.sleep(0.3)  # the pointer at rest before the key
         s.key_down("v")
-        time.sleep(1.0)
+        time.sleep(1.0)  # held past the keyboard's repeat delay
         s.drag(s.line((mx, my), (mx + 120, my + 80), steps=30), step=0.04, hold=0.3)
         s.screenshot("moved with v held")
         s.key_up("v")
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         image, after = save(s, "after move.tif")
         assert after is not None, "the stroke is gone"
         moved = (after[0] - before[0], after[1] - before[1], after[2] - before[2], after[3] - before[3])
@@ -168,12 +169,12 @@ def test_the_colour_picker_held_by_i_and_by_alt_alone():
         for key, x in (("i", x0 + 100), ("alt", x0 + 260)):
             s.move(x, y0 + 120)
             s.key_down(key)
-            time.sleep(0.8)
+            time.sleep(0.8)  # held past the keyboard's repeat delay
             # From the paper up onto the first stroke: the picked colour is its ink, which the brush
             # paints with afterwards.
             s.drag(s.line((x, y0 + 120), (x, y0), steps=15))
             s.key_up(key)
-            time.sleep(0.5)
+            s.settle(2 * SLOW)
         s.drag(s.line((x0 + 150, y0 + 120), (x0 + 210, y0 + 120), steps=15))
         s.screenshot("picked colours")
         image, box = save(s, "picked.tif")
@@ -225,13 +226,13 @@ def test_a_quick_transform_move_takes_the_selection_along():
         for a, b in zip(loop, loop[1:]):
             points += s.line(a, b, steps=10)
         s.drag(points)
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         # A drag well away from the middle of the view, on the puck's move zone, then Return commits.
         mx, my = canvas.x + canvas.w * 3 // 4, canvas.y + canvas.h * 3 // 4
         s.move(mx - 20, my - 20)
-        time.sleep(0.2)
+        time.sleep(0.2)  # the pointer comes into the move zone as a person's does
         s.move(mx, my)
-        time.sleep(0.2)
+        time.sleep(0.2)  # and rests there
         s.drag(s.line((mx, my), (mx + 100, my + 150), steps=25), step=0.03, hold=0.2)
         s.key("Return")
         # On the screen the selection's tint follows it too: the place the pixels left is tinted like the
@@ -263,9 +264,9 @@ def test_a_quick_transform_move_takes_the_selection_along():
         # The selection went with its pixels: Delete (from the rectangle selection tool) clears the moved
         # half where it now lies.
         s.key("m")
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         s.key("Delete")
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         s.screenshot("selection cleared")
         image, left = save(s, "cleared.tif")
         assert all(not dark_rows(image, x, new_rows) for x in columns), \

@@ -8,9 +8,8 @@ by clicks in the lagoon picture, the ring and the command tree; after OK LagoonM
 Screenshots of both pages are left for people to look at."""
 import os
 import re
-import time
 
-from quillstead_e2e import SLOW, E2EError, Session, run_tool, wait_until
+from quillstead_e2e import E2EError, SLOW, Session, run_tool, wait_until
 
 RECTANGLE, UNDO, REDO = 688, 532, 533
 CTRL = 0x04000000
@@ -23,7 +22,7 @@ def _open_page(s, name):
     s.focus(s.wait_window("Preferences", 20.0))
     tab = s.find("page tab", name=name)
     s.click(*tab.rect.center)
-    time.sleep(0.8 * SLOW)
+    s.settle(4 * SLOW)
 
 
 def _key_row(s, name):
@@ -78,9 +77,9 @@ def test_a_tools_new_hotkey_holds_after_a_restart_and_the_old_one_is_gone():
         # Undo given Redo's key: the question names Redo, OK moves the key and the editor opens on Redo,
         # which takes Ctrl+U.
         s.click(*_key_row(s, "File").rect.center)  # one click on a category title folds it
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.click(*_hotkey_cell(s, "Undo"))
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.key("ctrl+y")
         s.key("Return")
         question = s.wait_window("Quillstead", 10.0)
@@ -93,21 +92,21 @@ def test_a_tools_new_hotkey_holds_after_a_restart_and_the_old_one_is_gone():
         s.click(*ok.rect.center)
         # Undo's row shows the key it took (Ctrl+Z is gone), and Redo's editor opens.
         wait_until("Undo's new key in its row", lambda: not _cell_shown(s, "Ctrl+Z"), 5.0)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         s.key("ctrl+u")
         s.key("Return")
         wait_until("Undo on Ctrl+Y and Redo on Ctrl+U",
                    lambda: _cell_shown(s, "Ctrl+Y") and _cell_shown(s, "Ctrl+U"), 5.0)
         s.screenshot("undo and redo given new keys")
         s.click(*_key_row(s, "Edit").rect.center)
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         assert _key_row(s, "Rectangle").rect.y < _key_row(s, "Lasso").rect.y
         cell = _hotkey_cell(s, "Rectangle")
         wait_until("Rectangle's key M", lambda: s.find("table cell", name="M") is not None, 5.0)
         s.click(*cell)
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.key("j")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.screenshot("rectangle given J")
         # OK commits the open editor and writes the customised hotkeys.
         s.click(*s.find("push button", label="OK").rect.center)
@@ -123,13 +122,13 @@ def test_a_tools_new_hotkey_holds_after_a_restart_and_the_old_one_is_gone():
 
         s.start()
         s.canvas_rect()
-        time.sleep(1.0 * SLOW)
+        s.settle(4 * SLOW)
         band = (700, 500, 1300, 800)
         outside, inside = (400, 900), (1000, 650)
         drag = s.line((800, 550), (1200, 750), steps=20)
         # M, the old key, no longer selects: the drag paints and nothing is tinted.
         s.key("m")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.drag(drag)
         shot = wait_until("the stroke after M", lambda: (lambda sh: sh if _ink(sh, band) else None)(s.screenshot()),
                           10.0)
@@ -138,7 +137,7 @@ def test_a_tools_new_hotkey_holds_after_a_restart_and_the_old_one_is_gone():
         wait_until("the stroke undone", lambda: _ink(s.screenshot(), band) is None, 10.0)
         # J, the new key, makes the rectangle selection current: the drag selects, the outside is tinted.
         s.key("j")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.drag(drag)
         wait_until("the marquee after J", lambda: not _is_white(s.screenshot().getpixel(outside)), 10.0)
         shot = s.screenshot("selection after J")
@@ -184,12 +183,12 @@ def test_a_marking_menu_item_given_a_command_on_the_lagoon_page_is_saved():
         # MM2 (the colours' button) in the lagoon picture: (133, 90) counted from its bottom-left corner.
         picture = _frame_of_size(s, 215, 170)
         s.click(picture.rect.x + 133, picture.rect.y + 170 - 90)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         ring = _frame_of_size(s, 160, 160)
         buttons = [c for c in ring.children() if c.role == "push button"]
         assert len(buttons) == 8, f"the ring shows {len(buttons)} items"
         s.click(*buttons[2].rect.center)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         s.screenshot("MM2 item 2 picked")
         # The tree shows the item's command; the first command in view above it, not a heading (those end
         # with a colon), is one of another category.
@@ -199,7 +198,7 @@ def test_a_marking_menu_item_given_a_command_on_the_lagoon_page_is_saved():
                  and top <= c.rect.y and c.rect.y + c.rect.h <= bottom]
         assert len(cells) > 2, "no commands in view in the tree"
         s.click(*cells[0].rect.center)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         s.screenshot("command chosen")
         s.click(*s.find("push button", label="OK").rect.center)
         s.wait_no_window("Preferences")

@@ -85,7 +85,10 @@ def _play_recording(s, recording):
     _file_dialog(s, ("Action", "Load Recording..."), re.compile(r".*(Open|Load|Recording).*"), recording)
     duration = float(re.search(r"<duration>([0-9.]+)</duration>", open(recording).read())[1])
     s.menu("Action", "Start Playback")
-    time.sleep((duration + 2.0) * SLOW)
+    # Playback keeps the recording's own pace, then answers no input until it ends: it has ended when the
+    # program falls quiet after that time.
+    time.sleep(duration * SLOW)  # the recording's own pace
+    s.settle(30 * SLOW)
     s.focus(s.main_window())
 
 
@@ -100,7 +103,7 @@ def _stop_and_save_recording(s, name):
 def _undo(s, times):
     for _ in range(times):
         s.menu("Edit", "Undo")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
 
 
 def test_image_size_and_canvas_size_resize_undo_and_replay():
@@ -118,10 +121,10 @@ def test_image_size_and_canvas_size_resize_undo_and_replay():
         s.focus(dialog)
         s.key("ctrl+a")
         s.type("1")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.screenshot("image size refusing a width of 1")
         s.type("20")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.screenshot("image size at 120 pixels")
         s.key("Return")
         s.wait_no_window("Image Size")
@@ -136,7 +139,7 @@ def test_image_size_and_canvas_size_resize_undo_and_replay():
         s.key("Tab", "Tab", "ctrl+a")
         s.type("100")
         s.key(*(["Tab"] * 10), "space")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.screenshot("canvas size anchored south-east")
         s.key("Return")
         s.wait_no_window("Canvas Size")
@@ -169,7 +172,7 @@ def _adjust(s, item, values, apply_first=None):
     s.menu("Image", "Adjust", item)
     dialog = s.wait_window(item)
     s.focus(dialog)
-    time.sleep(0.3 * SLOW)
+    s.settle(2 * SLOW)
     for batch, last in ((apply_first, False), (values, True)):
         if batch is None:
             continue
@@ -183,7 +186,7 @@ def _adjust(s, item, values, apply_first=None):
                 s.key("minus")
             s.type(str(abs(value)))
             s.key("Tab")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         if last:
             s.screenshot(f"{item.replace('/', ' and ')} previewing")
             s.answer(item, "OK")
@@ -248,7 +251,7 @@ def test_rename_layer_names_the_layer_and_undo_gives_the_old_name_back():
         s.focus(dialog)
         shown = s.find("text", timeout=5.0).text
         s.type("Sky")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.screenshot("rename layer")
         s.key("Return")
         s.wait_no_window("Rename Layer")

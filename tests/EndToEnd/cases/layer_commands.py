@@ -31,7 +31,6 @@ def test_add_layer_by_key_reaches_the_saved_file_and_undoes_in_one_step():
 
 def test_add_text_layer_opens_the_text_editor_and_its_ok_adds_a_text_layer():
     import os
-    import time
 
     with Session() as s:
         # Add Text Layer has no key of its own by default: the hotkeys file gives it T.
@@ -48,11 +47,11 @@ def test_add_text_layer_opens_the_text_editor_and_its_ok_adds_a_text_layer():
         editor = s.wait_window("Edit Text Layer")
         s.focus(editor)
         s.type("Hello")
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         s.screenshot("text editor open")
         s.answer("Edit Text Layer", "OK")
         s.wait_no_window("Edit Text Layer")
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         s.screenshot("text layer added")
         added = s.out("added.psd")
         s.save_as(added)
@@ -78,17 +77,15 @@ def _with_text_key(s):
 
 
 def _add_text_layer(s, text):
-    import time
-
     s.focus(s.main_window())
     s.key("t")
+    # The editor's first showing reads the fonts: seconds on a loaded machine, which the wait allows
+    # while the program is at work.
     editor = s.wait_window("Edit Text Layer")
     s.focus(editor)
     s.type(text)
-    time.sleep(0.3)
     s.answer("Edit Text Layer", "OK")
     s.wait_no_window("Edit Text Layer")
-    time.sleep(0.5)
     s.focus(s.main_window())
 
 
@@ -151,7 +148,6 @@ def test_a_text_layer_inside_a_group_is_saved_as_no_ordinary_layer():
 def test_undoing_a_pivot_rotation_gives_the_layer_back_exactly():
     import os
     import shutil
-    import time
 
     from quillstead_e2e import read_image
 
@@ -179,12 +175,12 @@ def test_undoing_a_pivot_rotation_gives_the_layer_back_exactly():
         s.wait_no_window(dialog.title)
         s.focus(s.main_window())
         s.menu("Action", "Start Playback")
-        time.sleep(1.5)
+        # Playback answers no input until it ends: it has ended when the program falls quiet.
+        s.settle(60 * SLOW)
         turned = s.out("turned.tif")
         s.save_as(turned)
         assert read_image(turned).tobytes() != read_image(before).tobytes(), "the playback turned nothing"
         s.key("ctrl+z")
-        time.sleep(0.5)
         undone = s.out("undone.tif")
         s.save_as(undone)
         assert read_image(undone).tobytes() == read_image(before).tobytes(), "the undone turn left the layer changed"
@@ -193,10 +189,8 @@ def test_undoing_a_pivot_rotation_gives_the_layer_back_exactly():
 def test_a_text_layer_added_on_an_empty_flipbook_frame_makes_it_a_keyframe():
     """With the timeline's automatic keyframes on (as a new run has them), a text layer added while the current
     frame has no keyframe of its own first makes one there: the saved flipbook lists that frame."""
-    import re
-    import time
-
     import os
+    import re
     import sys
 
     from quillstead_e2e import run_tool
@@ -213,7 +207,6 @@ def test_a_text_layer_added_on_an_empty_flipbook_frame_makes_it_a_keyframe():
         before = s.out("before.qsan")
         s.save_as(before)
         s.click(*transport(panel, 3))  # Next frame
-        time.sleep(0.3)
         s.focus(s.main_window())
         s.key("t")
         editor = s.wait_window("Edit Text Layer")

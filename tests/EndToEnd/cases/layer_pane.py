@@ -6,7 +6,7 @@ import re
 import subprocess
 import time
 
-from quillstead_e2e import E2EError, Session, run_tool, wait_until
+from quillstead_e2e import E2EError, SLOW, Session, run_tool, wait_until
 
 ROW = 67          # a row and the gap below it
 FIRST_ROW = 21    # the top row's top edge, below the title
@@ -69,7 +69,7 @@ def test_footer_adds_a_row_drag_the_eye_and_the_menus_delete_change_the_saved_la
         add = _footer(pane)["add"]
         for _ in range(3):
             s.click(*add)
-            time.sleep(0.3)
+            s.settle(2 * SLOW)
         s.screenshot("three layers added")
         added = _saved(s, "added")
         assert added == [("Layer1", True), ("Layer2", True), ("Layer3", True), ("Layer4", True)], added
@@ -79,25 +79,25 @@ def test_footer_adds_a_row_drag_the_eye_and_the_menus_delete_change_the_saved_la
         target = _row(pane, 3)
         s.drag(s.line(_row(pane, 0)["mover"], (pane.x + 90, target["top"] + 30), 16)
                + s.line((pane.x + 90, target["top"] + 30), (pane.x + 90, target["top"] + 56), 6), hold=0.2)
-        time.sleep(0.6)
+        s.settle(2 * SLOW)
         s.screenshot("row dragged below")
         moved = _saved(s, "moved")
         assert [n for n, _ in moved] == ["Layer4", "Layer1", "Layer2", "Layer3"], moved
 
         # Its eye, on the bottom row now, hides it.
         s.click(*_row(pane, 3)["eye"])
-        time.sleep(0.4)
+        s.settle(2 * SLOW)
         hidden = _saved(s, "hidden")
         assert dict(hidden)["Layer4"] is False and dict(hidden)["Layer1"] is True, hidden
 
         # The footer's layer menu: Delete (its twelfth line from the top) takes the selected layer away.
         known = [(w.title, w.rect) for w in s.windows()]
         s.click(*_footer(pane)["menu"])
-        time.sleep(0.6)
+        s.settle(2 * SLOW)
         menu = _popup(s, known)
         s.screenshot("layer menu open")
         s.click(menu.x + 40, menu.y + 209)
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         deleted = _saved(s, "deleted")
         assert [n for n, _ in deleted] == ["Layer1", "Layer2", "Layer3"], deleted
 
@@ -111,7 +111,7 @@ def test_footer_adds_a_row_drag_the_eye_and_the_menus_delete_change_the_saved_la
         ]
         for number, expected in enumerate(steps, 1):
             s.key("ctrl+z")
-            time.sleep(0.4)
+            s.settle(2 * SLOW)
             undone = _saved(s, f"undo{number}")
             assert undone == expected, (number, undone)
             s.focus(s.main_window())
@@ -161,11 +161,18 @@ def _saved_tiff(s, name):
 
 
 def _popup(s, known):
-    """The pane's popup list that opened since the windows known were listed."""
-    for w in s.windows():
-        if w.title == "PanelWindow" and (w.title, w.rect) not in known and w.rect.w < 200:
-            return w.rect
-    raise AssertionError([(w.title, w.rect) for w in s.windows()])
+    """The pane's popup list that opened since the windows known were listed, once it stays put between two
+    looks (a window may be mapped before it is moved to its place)."""
+    seen = []
+
+    def look():
+        for w in s.windows():
+            if w.title == "PanelWindow" and (w.title, w.rect) not in known and w.rect.w < 200:
+                seen.append(repr(w.rect))
+                return w.rect if seen[-2:] == [repr(w.rect)] * 2 else None
+        return None
+
+    return s.wait_answer("the pane's popup list", look)
 
 
 def _children(s):
@@ -185,7 +192,7 @@ def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reac
 
         # The footer's Add Layer: a new layer on top, current.
         s.click(*footer["add"])
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         added = _saved_tiff(s, "added")
         assert [l["name"] for l in added][0] == first and len(added) == 2, added
         new = added[1]["name"]
@@ -203,7 +210,7 @@ def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reac
         target = _row(pane, 1)
         s.drag(s.line(_row(pane, 0)["mover"], (pane.x + 90, target["top"] + 30), 12)
                + s.line((pane.x + 90, target["top"] + 30), (pane.x + 90, target["top"] + 56), 6), hold=0.2)
-        time.sleep(0.6)
+        s.settle(2 * SLOW)
         moved = _saved_tiff(s, "moved")
         assert [l["name"] for l in moved] == [new, first], moved
 
@@ -211,24 +218,24 @@ def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reac
         # step per 3 pixels of each motion event and drops the rest, so a loaded machine that merges the moves
         # into fewer events loses a step or two.
         s.drag(s.line(footer["opacity"], (footer["opacity"][0], footer["opacity"][1] + 60), 15), hold=0.2)
-        time.sleep(0.4)
+        s.settle(2 * SLOW)
         faded = _saved_tiff(s, "faded")
         assert 0.795 <= faded[0]["opacity"] <= 0.9 and faded[1]["opacity"] == 1.0, faded
 
         # The blend list opens its popup; Multiply is its seventh line from the top.
         known = [(w.title, w.rect) for w in s.windows()]
         s.click(*footer["blend"])
-        time.sleep(0.6)
+        s.settle(2 * SLOW)
         popup = _popup(s, known)
         s.screenshot("blend list open")
         s.click(popup.x + 40, popup.y + 104)
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         blended = _saved_tiff(s, "blended")
         assert blended[0]["blend"] == 1 and blended[1]["blend"] == 0, blended
 
         # The eye of its row, now the second, hides it.
         s.click(*_row(pane, 1)["eye"])
-        time.sleep(0.4)
+        s.settle(2 * SLOW)
         hidden = _saved_tiff(s, "hidden")
         assert not hidden[0]["shown"] and hidden[1]["shown"], hidden
 
@@ -236,10 +243,10 @@ def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reac
         # name replaces the old one. The first press shows the row's marking menu until its release: the
         # second comes once that has gone, as a person's does when the menu is in the way.
         s.click(pane.x + 15, _row(pane, 0)["top"] + 33)
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         known = _children(s)
         s.move(*_row(pane, 1)["name"])
-        time.sleep(0.1)
+        time.sleep(0.1)  # the pointer comes to rest on the name before the double click, as a person's does
 
         def menu_gone():
             # The program counts the double click's time from the menu's end: this look must be quick, one
@@ -281,7 +288,7 @@ def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reac
         s.type("Ink")
         s.key("Return")
         s.wait_no_window("Rename Layer")
-        time.sleep(0.4)
+        s.settle(2 * SLOW)
         s.screenshot("renamed")
         renamed = _saved_tiff(s, "renamed")
         assert [l["name"] for l in renamed] == ["Ink", first], renamed
@@ -311,34 +318,34 @@ def test_a_group_a_hidden_layer_and_a_row_dragged_into_place_as_the_pane_shows_t
         _saved(s, "start")
         for _ in range(2):
             s.click(*footer["add"])
-            time.sleep(0.3)
+            s.settle(2 * SLOW)
         # The footer's group button: a new group above the current layer.
         s.click(*footer["group"])
-        time.sleep(0.4)
+        s.settle(2 * SLOW)
         grouped = _tree(_save_psd(s, "grouped"))
         groups = [n for n, _, g, _ in grouped if g]
         assert len(groups) == 1 and groups[0].startswith("Group"), grouped
         # Layer2's row, the third from the top (Group1, Layer3, Layer2, Layer1), hides it with its eye.
         s.click(*_row(pane, 2)["eye"])
-        time.sleep(0.4)
+        s.settle(2 * SLOW)
         shown = {n: v for n, v, _, _ in _tree(_save_psd(s, "hidden"))}
         assert shown["Layer2"] is False and shown["Layer3"] is True, shown
 
         # Layer3's row is made current beside its eye, then its mover handle is held over the lower half of
         # Layer1's row: the drop mark is drawn where the layer will land, along that row's bottom edge.
         s.click(pane.x + 15, _row(pane, 1)["top"] + 33)
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         target = _row(pane, 3)
         s.move(*_row(pane, 1)["mover"])
-        time.sleep(0.1)
+        time.sleep(0.1)  # at rest before the press, as a person is
         s.xdotool("mousedown", 1)
         for x, y in s.line(_row(pane, 1)["mover"], (pane.x + 90, target["top"] + 50), 16):
             s.move(x, y)
-            time.sleep(0.015)
-        time.sleep(0.4)
+            time.sleep(0.015)  # the drag's pace
+        s.settle(2 * SLOW)
         s.screenshot("a group, a hidden layer and a row dragged")
         s.xdotool("mouseup", 1)
-        time.sleep(0.6)
+        s.settle(2 * SLOW)
         s.screenshot("row dropped below Layer1")
         order = [n for n, _, g, _ in _tree(_save_psd(s, "dropped")) if not g]
         assert order == ["Layer3", "Layer1", "Layer2"], order
@@ -349,20 +356,20 @@ def test_an_opacity_typed_into_the_footer_reaches_the_saved_tiff_and_undoes_in_o
         pane = _open_pane(s)
         footer = _footer(pane)
         s.click(*footer["add"])
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         # A click on the regulator without a drag opens its value for typing; Return commits it.
         s.click(*footer["opacity"])
-        time.sleep(0.8)
+        s.settle(4 * SLOW)
         s.key("ctrl+a")
         s.type("40")
         s.key("Return")
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         s.screenshot("opacity typed")
         typed = _saved_tiff(s, "typed")
         assert len(typed) == 2 and abs(typed[1]["opacity"] - 0.4) < 0.011 and typed[0]["opacity"] == 1.0, typed
         s.focus(s.main_window())
         s.key("ctrl+z")
-        time.sleep(0.4)
+        s.settle(2 * SLOW)
         undone = _saved_tiff(s, "undone")
         assert len(undone) == 2 and undone[1]["opacity"] == 1.0, undone
 

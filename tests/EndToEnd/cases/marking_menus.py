@@ -34,21 +34,24 @@ def test_a_flick_north_makes_the_canvas_move_tool_current():
         assert paper_before is not None, "no paper on the canvas"
 
         s.move(cx, cy)
-        time.sleep(0.1)
+        time.sleep(0.1)  # at rest before the press, as a person is
         s.xdotool("mousedown", 3)
         menu = wait_until("the marking menu window", lambda: _window_titled(s, "Marking Menu"), 10.0)
         # Resting shows the whole menu around the pointer.
-        time.sleep(0.4 * SLOW)
+        time.sleep(0.4 * SLOW)  # resting, as a person does, until the whole menu shows
         s.move(cx + 2, cy - 30)
-        time.sleep(0.05)
+        time.sleep(0.05)  # the stroke's pace
         s.move(cx + 3, cy - 70)
-        time.sleep(0.3 * SLOW)
-        shot = s.screenshot("menu-open")
         r = menu.rect
-        assert abs(r.x + r.w // 2 - cx) <= 2 and abs(r.y + r.h // 2 - cy) <= 2, (r, cx, cy)
+
         # The menu's items stand around the centre: the ring holds coloured icons, not the plain paper.
-        ring = shot.crop((r.x, r.y, r.x + r.w, r.y + r.h))
-        colours = {ring.getpixel((x, y)) for x in range(0, r.w, 4) for y in range(0, r.h, 4)}
+        def ring_colours(shot):
+            ring = shot.crop((r.x, r.y, r.x + r.w, r.y + r.h))
+            return {ring.getpixel((x, y)) for x in range(0, r.w, 4) for y in range(0, r.h, 4)}
+
+        shot = s.awaited("menu-open", "the menu's items", lambda shot: len(ring_colours(shot)) > 20)
+        assert abs(r.x + r.w // 2 - cx) <= 2 and abs(r.y + r.h // 2 - cy) <= 2, (r, cx, cy)
+        colours = ring_colours(shot)
         assert len(colours) > 20, f"the menu window shows no items ({len(colours)} colours)"
         s.xdotool("mouseup", 3)
         wait_until("the marking menu to close", lambda: _window_titled(s, "Marking Menu") is None, 10.0)

@@ -4,9 +4,8 @@ default makes a name typed without an extension save as PSD; psd-tools and xmlli
 A screenshot of each page is left for people to look at."""
 import os
 import re
-import time
 
-from quillstead_e2e import E2EError, Session, run_tool, wait_until
+from quillstead_e2e import E2EError, SLOW, Session, run_tool, wait_until
 
 # Each page with a control that shows only while the page is current (the Hotkeys and Lagoon pages have
 # cases of their own in hotkeys_page.py).
@@ -24,7 +23,7 @@ def _page(s, name):
     s.click(*tab.rect.center)
     role, marker = next((r, m) for n, r, m in PAGES if n == name)
     if marker is None:
-        time.sleep(0.5)
+        s.settle(2 * SLOW)
         return
     wait_until(f"the {name} page", lambda: s.find(role, name=marker).rect.w > 0, 5.0)
 
@@ -110,7 +109,7 @@ def test_two_settings_hold_after_a_restart_and_act():
         canvas = s.canvas_rect()
         # The canvas is the paper at the middle of the view, at 100 %.
         wait_until("an 800 x 600 canvas", lambda: _paper_size(s.screenshot(), canvas) == (800, 600), 20.0)
-        time.sleep(1.0)
+        s.settle(2 * SLOW)
         s.screenshot("canvas after restart")
         # Ctrl+, opens the dialog again with the stored values.
         s.key("ctrl+comma")
@@ -132,7 +131,7 @@ def test_two_settings_hold_after_a_restart_and_act():
         s.key("Return")
         saved = target + ".psd"
         wait_until(f"{saved} to be written", lambda: os.path.exists(saved) and s.window(save.title) is None, 60.0)
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         psd_file = PSDImage.open(saved)
         assert psd_file.size == (800, 600), psd_file.size
         assert not os.path.exists(target + ".tif")

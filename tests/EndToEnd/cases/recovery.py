@@ -51,7 +51,7 @@ def _stroke(s, row, hold=False):
     s.xdotool("mousedown", "1")
     for x, y in points[: len(points) // 2]:
         s.move(x, y)
-        time.sleep(0.012)
+        time.sleep(0.012)  # the stroke's pace
 
 
 def _wait_for_autosave(s, before):

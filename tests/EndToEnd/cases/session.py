@@ -14,7 +14,7 @@ from quillstead_e2e import SLOW, Session, painted_box, read_image, run_tool, wai
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The layouts of the panes and windows, shared with their own cases.
 from brush_windows import CELL, GRID_TOP, tool_window  # noqa: E402
-from color_editor import CLOSE, FIELDS, choose_tab, open_editor  # noqa: E402
+from color_editor import CLOSE, FIELDS, choose_tab, open_editor, type_into  # noqa: E402
 from layer_pane import _footer, _popup, _row, open_layer_pane  # noqa: E402
 from tool_pane import Pane  # noqa: E402
 
@@ -103,11 +103,7 @@ def brush_colour_strokes(r):
     editor, at = open_editor(s)
     choose_tab(s, at, "HSV")
     for name, typed in (("H", HUE), ("S", SATURATION), ("V", VALUE)):
-        s.click(*at(FIELDS[name]))
-        s.key("ctrl+a")
-        s.type(str(typed))
-        s.key("Return")
-        time.sleep(0.3 * SLOW)
+        type_into(s, at, FIELDS[name], str(typed))
     picture = r.shot("02-colour-typed")
     swatch = picture.getpixel((editor.x + 45, editor.y + 45))
     assert near(swatch, COLOUR, 3), f"the editor shows {swatch}, not {COLOUR}"

@@ -107,7 +107,7 @@ def test_each_shape_of_the_draw_style_group_paints_its_shape_and_undoes_in_one_s
             return wait_until("the band clean", lambda: ink(s.screenshot(), BAND) is None, 10)
 
         def shape_and_undo(name, check, *extra):
-            time.sleep(0.4 * SLOW)
+            s.settle(2 * SLOW)
             image, box = saved_picture(s, name + ".tif")
             if box is None:
                 failures.append(f"the {name} paints nothing")
@@ -149,7 +149,7 @@ def test_each_shape_of_the_draw_style_group_paints_its_shape_and_undoes_in_one_s
         pane.park()
         for point in ((800, 560), (1200, 560)):
             s.click(*point)
-            time.sleep(0.6)
+            time.sleep(0.6)  # a person's pause between the points
         s.click(1200, 760, count=2)
         shape_and_undo("polyline", check_polyline)
 
@@ -164,10 +164,10 @@ def test_each_shape_of_the_draw_style_group_paints_its_shape_and_undoes_in_one_s
         pane.park()
         for point in ((1000, 680), (1250, 680)):
             s.click(*point)
-            time.sleep(0.6)
+            time.sleep(0.6)  # a person's pause between the points
         s.click(1250, 800, count=2)
         s.move(1800, 8)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         s.screenshot("four shapes")
         assert s.running(), "the program ended"
         assert not failures, "; ".join(failures)

@@ -29,12 +29,12 @@ def test_stylus_responsiveness_opens_from_the_edit_menu_and_its_slider_sets_the_
         s.menu("Edit", "Stylus Responsiveness...")
         window = s.wait_window("Stylus Responsiveness")
         s.focus(window)
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.screenshot("stylus responsiveness")
         slider = s.find("slider", timeout=5.0)
         s.click(*slider.rect.center)
         s.key("Home")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         shot = s.screenshot("stylus responsiveness at less")
         s.key("Escape")
         s.wait_no_window("Stylus Responsiveness")
@@ -79,9 +79,9 @@ def test_the_paint_core_window_opens_from_the_debug_menu_counts_its_updates_and_
         s.menu("Debug", "DovezUdod Info")
         window = s.wait_window("DovezUdod Info")
         s.focus(window)
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.answer("DovezUdod Info", "Force Update")
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         s.screenshot("paint-core information")
         labels = {n.name for n in s.app().walk(limit=40) if n.role == "label"}
         assert "2" in labels, f"Updates Performed after one Force Update: {sorted(labels)}"
@@ -123,12 +123,14 @@ def menu_button(s, library, field):
     """The centre of the group's menu button, which shows once the group is chosen by a click beside its
     brushes: the blue dot in the button column there."""
     s.click(library.rect.x + library.rect.w - 40, field.rect.y + 2)
-    time.sleep(0.4 * SLOW)
-    shot = s.screenshot()
-    px = shot.load()
     left, right = field.rect.x + field.rect.w, library.rect.x + library.rect.w - 10
-    spots = [(x, y) for y in range(field.rect.y - 10, field.rect.y + 60) for x in range(left, right)
-             if px[x, y][2] > 180 and px[x, y][0] < 90 and px[x, y][2] - px[x, y][1] > 40]
+
+    def blue_dot(shot):
+        px = shot.load()
+        return [(x, y) for y in range(field.rect.y - 10, field.rect.y + 60) for x in range(left, right)
+                if px[x, y][2] > 180 and px[x, y][0] < 90 and px[x, y][2] - px[x, y][1] > 40]
+
+    spots = blue_dot(s.awaited("group chosen", "the group's menu button", blue_dot))
     assert spots, "no menu button beside the group"
     return (sum(x for x, _ in spots) // len(spots), sum(y for _, y in spots) // len(spots))
 
@@ -139,7 +141,7 @@ def test_the_brush_groups_menu_button_pops_the_radial_menu_and_a_flick_north_mak
         palette = wait_until("the brush palette", lambda: tool_window(s, "Brush Palette"), 20.0)
         s.click(palette.rect.x + palette.rect.w * 3 // 4, palette.rect.y + 20 + 20)
         library = wait_until("the brush library", lambda: tool_window(s, "Brush Library"), 20.0)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         tool_window(s, "Brush Library")
         before = field_texts(s)
         assert "Pencils" in before and "Set 01" not in before, before
@@ -148,10 +150,10 @@ def test_the_brush_groups_menu_button_pops_the_radial_menu_and_a_flick_north_mak
         # Pressed and held still, the menu opens after its rest; a release in its centre chooses nothing.
         s.move(bx, by)
         s.xdotool("mousedown", 1)
-        time.sleep(0.8 * SLOW)
+        time.sleep(0.8 * SLOW)  # the press held until the marking menu opens, as a person holds it
         shot = s.screenshot("brush library marking menu")
         s.xdotool("mouseup", 1)
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         tool_window(s, "Brush Library")
         assert field_texts(s) == before, "a release in the centre changed the library"
         # The open menu drew around the button: far more non-background pixels than the library alone.
@@ -163,7 +165,7 @@ def test_the_brush_groups_menu_button_pops_the_radial_menu_and_a_flick_north_mak
         s.xdotool("mousedown", 1)
         for i in range(1, 9):
             s.move(bx, by - 10 * i)
-            time.sleep(0.02)
+            time.sleep(0.02)  # the drag's pace
         s.xdotool("mouseup", 1)
         wait_until("the new set in the library", lambda: "Set 01" in field_texts(s), 10.0)
         tool_window(s, "Brush Library")

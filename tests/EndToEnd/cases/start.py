@@ -37,7 +37,7 @@ def test_configuring_again_rebuilds_nothing_and_the_window_shows():
     # configure in another minute than the first build.
     minute = time.gmtime().tm_min
     while time.gmtime().tm_min == minute:
-        time.sleep(0.5)
+        time.sleep(0.5)  # until the clock's minute turns
     run("cmake", "-S", source, "-B", build)
     out = run("cmake", "--build", build, "--target", "quillstead")
     rebuilt = [line for line in out.splitlines() if re.search(r"Building|Linking", line)]

@@ -4,10 +4,10 @@ frames is typed into its box; three key frames are added with its Add keyframe b
 a mark of its own and left with Next frame; File > Export Flipbook... opens the export settings, whose
 format list is set to Animated GIF; the file written is read by gifsicle. Geometry comes from the X
 window tree, looks from screenshots left in the artifacts folder."""
+import os
 import re
-import time
 
-from quillstead_e2e import Session, run_tool, wait_until
+from quillstead_e2e import SLOW, Session, run_tool, wait_until
 
 # Panel layout in its own pixels (scale 1): grip 18, left palette 84, then the middle section.
 GRIP, LEFT, RIGHT = 18, 84, 205
@@ -47,6 +47,50 @@ def body_left(shot, panel):
     return None
 
 
+CURRENT = (19, 119, 213)
+
+
+def current_cell(shot, panel):
+    """(left, right) of the number strip's filled cell, the current frame's, or None when it is not in view:
+    the longest run of its blue on a row above the numbers (another cell may be outlined in that blue)."""
+    y = panel.rect.y + 4
+    best, run = None, None
+    for x in range(panel.rect.x + GRIP + LEFT, panel.rect.x + panel.rect.w - GRIP - RIGHT):
+        if near(shot.getpixel((x, y))[:3], CURRENT, 20):
+            run = (run[0], x) if run else (x, x)
+            if best is None or run[1] - run[0] > best[1] - best[0]:
+                best = run
+        else:
+            run = None
+    return best if best is not None and best[1] - best[0] >= 8 else None
+
+
+def on_keyframe(shot, panel):
+    """Whether the current frame's cell of the track shows a key frame (white; a frame without one is grey)."""
+    cell = current_cell(shot, panel)
+    return cell is not None and min(shot.getpixel(((cell[0] + cell[1]) // 2, panel.rect.y + 50))[:3]) > 245
+
+
+def drawn(s, panel):
+    """Waits until the docked timeline has drawn its number strip with the current frame marked and the
+    program has fallen quiet."""
+    s.wait_answer("the timeline's number strip", lambda: current_cell(s.look(), panel))
+    s.settle(2 * SLOW)
+
+
+def step_frame(s, panel, press, direction):
+    """Goes one frame on (direction 1) or back (-1) with press(), and waits until the strip marks the new
+    current frame."""
+    before = current_cell(s.look(), panel)
+    press()
+
+    def moved():
+        now = current_cell(s.look(), panel)
+        return now is not None and before is not None and (now[0] - before[0]) * direction > 0
+
+    s.wait_answer("the current frame to " + ("the next" if direction > 0 else "the previous"), moved)
+
+
 def button(panel, column, row):
     """The centre of a left palette button: columns 0 and 1, row 0 the upper (add) row."""
     x = panel.rect.x + GRIP + 2 + 20 + 40 * column
@@ -69,7 +113,7 @@ def test_a_flipbook_made_with_the_timeline_exports_its_three_frames_as_a_gif():
         panel = wait_until("the timeline docked", lambda: timeline(s), timeout=20)
         main = s.main_window()
         assert panel.rect.y + panel.rect.h == main.rect.y + main.rect.h, (panel, main)
-        time.sleep(1.0)
+        drawn(s, panel)
         shot = s.screenshot("docked")
         start = body_left(shot, panel)
         assert start is not None, "the scroll bar's body is drawn"
@@ -77,21 +121,28 @@ def test_a_flipbook_made_with_the_timeline_exports_its_three_frames_as_a_gif():
         # The body dragged to the right: the view follows, and the current frame with it.
         y = panel.rect.y + panel.rect.h - 1 - 8
         s.drag(s.line((start + 30, y), (start + 330, y), 30))
-        time.sleep(0.5)
-        moved = body_left(s.screenshot("scrolled"), panel)
+        try:
+            s.wait_answer("the view to follow the body", lambda: (body_left(s.look(), panel) or 0) > start + 200)
+        finally:
+            moved = body_left(s.screenshot("scrolled"), panel)
         assert moved is not None and moved > start + 200, (start, moved)
         s.click(*transport(panel, 0))
-        time.sleep(0.5)
-        assert body_left(s.screenshot("back"), panel) == start
+        try:
+            s.wait_answer("the view back at the beginning", lambda: body_left(s.look(), panel) == start)
+        finally:
+            s.screenshot("back")
 
         # Three frames: typed into the number-of-frames box (right palette, top row, second box).
         box = (panel.rect.x + panel.rect.w - GRIP - RIGHT + 10 + 40 + 20, panel.rect.y + 1 + 11)
         s.double_click(*box)
-        time.sleep(0.5)
+        # The box's editor takes the keyboard once the program has handled the double click.
+        s.settle(2 * SLOW)
         s.key("ctrl+a")
         s.type("3")
         s.key("Return")
-        time.sleep(0.5)
+        # Three frames fill the strip: the current frame's cell widens from a 24th of it to a third.
+        s.wait_answer("the strip to hold three frames",
+                      lambda: (lambda c: c is not None and c[1] - c[0] > 100)(current_cell(s.look(), panel)))
 
         canvas = s.canvas_rect()
         marks = [(canvas.x + canvas.w // 4, canvas.y + canvas.h // 4),
@@ -99,13 +150,15 @@ def test_a_flipbook_made_with_the_timeline_exports_its_three_frames_as_a_gif():
                  (canvas.x + 3 * canvas.w // 4, canvas.y + canvas.h // 5)]
         for n, (x, my) in enumerate(marks):
             s.click(*button(panel, 0, 0))  # Add keyframe at the current frame
-            time.sleep(0.4)
-            s.drag(s.line((x, my), (x + 120, my + 60 + 30 * n), 20))
-            time.sleep(0.4)
+            # The key frame is made in the program's turn after the click: painting starts on it.
+            s.wait_answer(f"a key frame on frame {n + 1}", lambda: on_keyframe(s.look(), panel))
+            s.settle(2 * SLOW)
+            stroke = s.line((x, my), (x + 120, my + 60 + 30 * n), 20)
+            s.drag(stroke)
+            s.wait_answer(f"the mark on frame {n + 1} to show", lambda: marked_along(s.look(), stroke))
             if n < 2:
-                s.click(*transport(panel, 3))  # Next frame
-                time.sleep(0.4)
-        time.sleep(1.0)
+                step_frame(s, panel, lambda: s.click(*transport(panel, 3)), 1)  # Next frame
+        s.settle(2 * SLOW)
         s.screenshot("three-frames")
 
         s.menu("File", "Export Flipbook...")
@@ -115,7 +168,7 @@ def test_a_flipbook_made_with_the_timeline_exports_its_three_frames_as_a_gif():
         s.click(*formats.rect.center)
         gif = s.find("list item", name="Animated GIF", timeout=5.0)
         s.click(*gif.rect.center)
-        time.sleep(0.3)
+        s.settle(2 * SLOW)
         s.screenshot("export-settings")
         s.answer("Export Flipbook", "Export")
 
@@ -127,8 +180,9 @@ def test_a_flipbook_made_with_the_timeline_exports_its_three_frames_as_a_gif():
         s.key("ctrl+a")
         s.type(path)
         s.key("Return")
-        wait_until("the GIF written", lambda: __import__("os").path.exists(path), timeout=60)
-        time.sleep(1.0)
+        wait_until("the GIF written", lambda: os.path.exists(path), timeout=60)
+        # The export writes the file in the program's turn: it is whole once the program falls quiet.
+        s.settle(5 * SLOW)
         info = run_tool("gifsicle", "--info", path)
         # Three frames of the flipbook's size (the Flipbook Properties dialog offers 1280 x 720).
         assert re.search(r"\b3 images\b", info), info
@@ -156,20 +210,26 @@ def test_the_timeline_of_a_new_flipbook_shows_its_numbers_and_ghost_controls():
         s.menu("File", "New Flipbook", "New Empty Flipbook...")
         s.answer("Flipbook Properties", "OK")
         panel = wait_until("the timeline docked", lambda: timeline(s), timeout=20)
-        time.sleep(1.0)
+        drawn(s, panel)
         before = s.screenshot("ghosts-off")
         for index in (0, 1):
             s.click(*ghost_toggle(panel, index))
-            time.sleep(0.3)
         s.move(panel.rect.x + 400, panel.rect.y - 200)
-        time.sleep(0.5)
-        shot = s.screenshot("ghosts-on")
+
         # The toggles changed their look; the number strip holds 24 cells with dark numbers on light
         # strips (black is not keyed out of the pane).
         x, y = ghost_toggle(panel, 0)
-        changed = sum(1 for dx in range(-10, 10) for dy in range(-6, 6)
-                      if before.getpixel((x + dx, y + dy)) != shot.getpixel((x + dx, y + dy)))
-        assert changed > 20, changed
+
+        def changed(shot):
+            return sum(1 for dx in range(-10, 10) for dy in range(-6, 6)
+                       if before.getpixel((x + dx, y + dy)) != shot.getpixel((x + dx, y + dy)))
+
+        try:
+            s.wait_answer("the toggle to change its look", lambda: changed(s.look()) > 20)
+            s.settle(2 * SLOW)  # the second toggle drawn and the pointer's hover gone from the panel
+        finally:
+            shot = s.screenshot("ghosts-on")
+        assert changed(shot) > 20, changed(shot)
         strip_y = range(panel.rect.y + 6, panel.rect.y + 20)
         middle = panel.rect.w - 2 * GRIP - LEFT - RIGHT
         left = panel.rect.x + GRIP + LEFT
@@ -203,7 +263,7 @@ def test_each_frame_of_a_flipbook_holds_its_own_stroke_and_the_canvas_shows_the_
         s.menu("File", "New Flipbook", "New Empty Flipbook...")
         s.answer("Flipbook Properties", "OK")
         panel = wait_until("the timeline docked", lambda: timeline(s), timeout=20)
-        time.sleep(1.0)
+        drawn(s, panel)
         canvas = s.canvas_rect()
         first = (canvas.x + canvas.w // 4, canvas.y + canvas.h // 4)
         second = (canvas.x + canvas.w // 2, canvas.y + canvas.h // 2)
@@ -240,8 +300,7 @@ def test_a_short_first_stroke_on_a_new_flipbook_shows_at_once():
         s.start()
         s.menu("File", "New Flipbook", "New Empty Flipbook...")
         s.answer("Flipbook Properties", "OK")
-        wait_until("the timeline docked", lambda: timeline(s), timeout=20)
-        time.sleep(1.0)
+        drawn(s, wait_until("the timeline docked", lambda: timeline(s), timeout=20))
         canvas = s.canvas_rect()
         # Short and high on the paper: the stroke ends before the stroke timer's first redraw.
         start = (canvas.x + canvas.w // 5, canvas.y + canvas.h // 4)
@@ -284,16 +343,24 @@ def test_a_flipbook_from_an_image_sequence_shows_each_frames_own_picture():
         s.type(s.out("img_0001.png"))
         s.key("Return")
         panel = wait_until("the timeline docked", lambda: timeline(s), timeout=30)
-        time.sleep(1.5)
+        drawn(s, panel)
         # Without a window manager the keys go to the window given the focus once the file dialog is gone.
         s.focus(s.main_window())
         centres = {}
-        # The import leaves the last frame current; "," steps back to the first.
+        # The import leaves the last frame current; "," steps back to the first. Each step is awaited
+        # until the strip marks the frame and the canvas shows a picture other than the last one.
         for frame, key in ((3, None), (2, "comma"), (1, "comma")):
             if key:
-                s.key(key)
-                time.sleep(0.8)
-            shot = s.screenshot(f"frame-{frame}")
+                step_frame(s, panel, lambda: s.key(key), -1)
+                last = centres[frame + 1]
+                with_picture = lambda: (lambda c: c is not None and c != last)(red_centre(s.look(), panel.rect.y))
+            else:
+                with_picture = lambda: red_centre(s.look(), panel.rect.y) is not None
+            try:
+                s.wait_answer(f"the picture of frame {frame}", with_picture)
+                s.settle(2 * SLOW)
+            finally:
+                shot = s.screenshot(f"frame-{frame}")
             centres[frame] = red_centre(shot, panel.rect.y)
             assert centres[frame] is not None, f"the canvas shows no picture on frame {frame}"
         # Each frame shows its own square: 200 picture pixels right and 100 down from one frame to the next.

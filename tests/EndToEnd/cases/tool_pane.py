@@ -5,7 +5,6 @@ mirrored stroke, a moved view), the one-shot buttons run their command, the guid
 The saved pictures are read with Pillow after tiffinfo; the selection is read off the screen, where the
 canvas outside it is tinted. The lagoon's undo spot undoes the last stroke. A screenshot of the canvas
 with the lagoon, the tool pane and the select tool's options bar is left in the artifacts."""
-import time
 
 from quillstead_e2e import SLOW, Rect, Session, painted_box, saved_picture, wait_until
 
@@ -66,7 +65,7 @@ class Pane:
         window = wait_until("the tool pane", lambda: tool_pane(session), 30)
         self.rect = window.rect
         self.centres = button_centres(window.rect)
-        time.sleep(0.5 * SLOW)
+        session.settle(2 * SLOW)
         self.park()
         start = session.screenshot("start")
         self.rest = {item: look(start, c) for item, c in self.centres.items()}
@@ -74,11 +73,11 @@ class Pane:
     def park(self):
         """The pointer away from the pane and the canvas' tools (over the menu bar's empty end)."""
         self.s.move(1800, 8)
-        time.sleep(0.15 * SLOW)
+        self.s.settle(1 * SLOW)  # the hover's redraw of what the pointer left
 
     def click(self, item):
         self.s.click(*self.centres[item])
-        time.sleep(0.4 * SLOW)
+        self.s.settle(2 * SLOW)
         self.park()
 
     def shows_selected(self, item):
@@ -113,7 +112,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         _, box = saved_picture(s, "redone.tif")
         check("the redone stroke is saved", box is not None)
         s.key("ctrl+z")
-        time.sleep(0.4 * SLOW)
+        s.settle(2 * SLOW)
 
         # Select (2): a marquee; the canvas outside it is tinted. Deselect (26) clears it.
         pane.click(2)
@@ -137,8 +136,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         check("quick transform (27) shows selected", pane.shows_selected(27))
         lasso = s.line((800, 550), (1200, 560), steps=10) + s.line((1200, 560), (1000, 760), steps=10)
         s.drag(lasso + s.line((1000, 760), (800, 550), steps=10))
-        time.sleep(0.5 * SLOW)
-        check("the lasso tints the outside", not is_white(s.screenshot("lasso").getpixel(outside)))
+        check("the lasso tints the outside", not is_white(s.awaited("lasso", "the lasso's tint", lambda shot: not is_white(shot.getpixel(outside))).getpixel(outside)))
         s.key("ctrl+d")
         s.key("Escape")
         pane.click(27)
@@ -154,12 +152,11 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         pane.click(23)
         check("flood fill (23) shows selected", pane.shows_selected(23))
         s.click(1000, 650)
-        time.sleep(0.6 * SLOW)
-        check("the fill covers the canvas", not is_white(s.screenshot("filled").getpixel(outside)))
+        check("the fill covers the canvas", not is_white(s.awaited("filled", "the fill", lambda shot: not is_white(shot.getpixel(outside))).getpixel(outside)))
         image, box = saved_picture(s, "filled.tif")
         check("the saved picture is filled", box is not None and box[2] - box[0] > image.size[0] * 0.9)
         s.key("ctrl+z")
-        time.sleep(0.4 * SLOW)
+        s.settle(2 * SLOW)
         pane.click(23)
 
         # Add Text Layer (5): the text editor opens.
@@ -181,7 +178,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         pane.click(9)
         check("symmetry (9) shows selected", pane.shows_selected(9))
         s.drag(s.line((700, 600), (850, 700), steps=20))
-        time.sleep(0.5 * SLOW)
+        s.settle(2 * SLOW)
         image, box = saved_picture(s, "mirrored.tif")
         centre = image.size[0] / 2
         check("the mirrored stroke reaches across the centre", box is not None and box[0] < centre < box[2])
@@ -197,7 +194,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         s.drag(stroke)
         check("the mouse paints", wait_until("a stroke", lambda: ink(s.screenshot(), band), 10) is not None)
         s.key("ctrl+z")
-        time.sleep(0.4 * SLOW)
+        s.settle(2 * SLOW)
 
         # Draw style (25): selected, the options bar offers its shapes (what they paint is shapes.py's).
         pane.click(25)
@@ -214,7 +211,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
             check(f"a drag paints with ({item})",
                   wait_until("a stroke", lambda: ink(s.screenshot(), band), 10) is not None)
             s.key("ctrl+z")
-            time.sleep(0.4 * SLOW)
+            s.settle(2 * SLOW)
         pane.click(37)
 
         # Crop (3): a drag frames the crop, Return crops the picture.
@@ -222,9 +219,9 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         check("crop (3) shows selected", pane.shows_selected(3))
         before, _ = saved_picture(s, "before-crop.tif")
         s.drag(s.line((800, 550), (1200, 750), steps=20))
-        time.sleep(0.4 * SLOW)
+        s.settle(2 * SLOW)
         s.key("Return")
-        time.sleep(1.0 * SLOW)
+        s.settle(4 * SLOW)
         after, _ = saved_picture(s, "cropped.tif")
         check("the crop makes the picture smaller",
               after.size[0] < before.size[0] and after.size[1] < before.size[1])
@@ -234,9 +231,11 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         check("pan (4) shows selected", pane.shows_selected(4))
         view_before = s.screenshot()
         s.drag(s.line((1000, 600), (1150, 680), steps=20))
-        time.sleep(0.5 * SLOW)
-        check("the view moved", differs(view_before.convert("L").crop((300, 300, 1700, 1000)),
-                                        s.screenshot("moved").convert("L").crop((300, 300, 1700, 1000)), 1.0))
+
+        def moved(shot):
+            return differs(view_before.convert("L").crop((300, 300, 1700, 1000)),
+                           shot.convert("L").crop((300, 300, 1700, 1000)), 1.0)
+        check("the view moved", moved(s.awaited("moved", "the view to move", moved)))
         pane.click(4)
 
         # The window buttons (16, 17, 18, 35) run their commands and never stay selected.
@@ -259,7 +258,6 @@ def test_the_lagoon_undo_spot_undoes_the_last_stroke_and_the_options_bar_shows_u
         wait_until("the stroke", lambda: ink(s.screenshot(), band), 10)
         # The lagoon's undo spot: lagoon pixel (94, 16) from the canvas' lower-left corner.
         s.click(canvas.x + 94, canvas.y + canvas.h - 1 - 16)
-        time.sleep(0.5 * SLOW)
         wait_until("the stroke undone", lambda: ink(s.screenshot(), band) is None, 10)
         _, box = saved_picture(s, "undone.tif")
         assert box is None, f"the undone stroke is still saved: {box}"
@@ -270,7 +268,7 @@ def test_the_lagoon_undo_spot_undoes_the_last_stroke_and_the_options_bar_shows_u
         bar = wait_until("the options bar", lambda: [w for w in panel_windows(s) if w.rect.y >= pane.rect.y + 40], 10)
         assert bar[0].rect.y == pane.rect.y + pane.rect.h, f"the options bar is not docked under the pane: {bar}"
         s.move(1000, 400)
-        time.sleep(0.3 * SLOW)
+        s.settle(2 * SLOW)
         shot = s.screenshot("lagoon tool pane and options bar")
         # The lagoon's ring is drawn in the lower-left corner.
         assert not is_white(shot.getpixel((canvas.x + 150, canvas.y + canvas.h - 1 - 100)))

@@ -35,7 +35,7 @@ def test_zooming_shows_the_read_out_near_the_top_and_a_stroke_reaches_the_canvas
         s.move(cx, cy)
         s.key_down("space")
         try:
-            time.sleep(0.3)
+            time.sleep(0.3)  # the key held a moment before the press
             s.xdotool("mousedown", 1)
             for i in range(1, 15):
                 s.move(cx + 6 * i, cy - 6 * i)
