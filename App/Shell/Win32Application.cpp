@@ -130,17 +130,20 @@ void* TpWin32Application::getMainWindowHandle() {
     return controller != nullptr ? controller->mainWindowHandle() : nullptr;
 }
 
-void TpWin32Application::run() {
+int TpWin32Application::run() {
     installProgramParts();
     // A lock that is not had within the wait is gone without; a holder that died released its lock.
     const bool locked = m_startupLock.acquire(omProduct::kReverseDomainId, kStartupLockWaitMs);
     startupPhase(locked ? "startup lock acquired" : "startup lock not acquired");
 
     const QString path = parseCommandLine(QCoreApplication::arguments());
-    if (steps().forwardToRunningInstance && steps().forwardToRunningInstance(path)) {
-        startupPhase("handed over to the running instance");
+    const TpHandOver handOver =
+        steps().forwardToRunningInstance ? steps().forwardToRunningInstance(path) : TpHandOver::NoInstance;
+    if (handOver != TpHandOver::NoInstance) {
+        const bool taken = handOver == TpHandOver::Taken;
+        startupPhase(taken ? "handed over to the running instance" : "hand-over refused by the running instance");
         m_startupLock.release();
-        return;
+        return taken ? 0 : 1;
     }
 
     TpApplication* app = TpApplication::instance();
@@ -200,6 +203,7 @@ void TpWin32Application::run() {
     installTranslations(app);
     startupPhase("translations");
     exec();
+    return 0;
 }
 
 void TpWin32Application::exec() {
@@ -284,6 +288,7 @@ int quillsteadMain(int argc, char** argv) {
     // The panes' main-window proxy stands in the toolkit before any Qt object exists; it attaches to
     // the main frame once that is made.
     installFakeMainWindow();
+    int exitCode = 0;
     {
         QApplication qtApp(argc, argv);
         // Qt took the whole locale from the environment; numbers stay in the "C" form for the whole run.
@@ -293,10 +298,10 @@ int quillsteadMain(int argc, char** argv) {
         startupPhase("qt application");
         {
             TpWin32Application application;
-            application.run();
+            exitCode = application.run();
         }
     }
     startupPhase("process end");
-    // Non-zero only in a test run whose automation script failed.
-    return native::automation::exitCode();
+    // Otherwise non-zero only in a test run whose automation script failed.
+    return exitCode != 0 ? exitCode : native::automation::exitCode();
 }

@@ -6,7 +6,8 @@
 // then runApplication takes the start-up lock, hands a document path to an instance that runs already or
 // creates the application object, installs the platform hook table, loads the preference files and the
 // translations; exec starts the application object, releases the lock, runs the event loop and shuts
-// everything down. The process ends with 0.
+// everything down. The process ends with 0, or 1 when a running instance answered but did not take the
+// path handed to it (nothing is opened then, and the reason is on the standard error).
 //
 // Each step writes a phase line ("<ms since start> <phase>") to the file named by QSP_PHASE_LOG when that
 // is set, so that tests and benchmarks see the order and the times. QSP_TEST_QUIT_AFTER_MS closes the main
@@ -21,6 +22,7 @@
 #include <memory>
 
 #include "App/Shell/TouchKeyboard.h"
+#include "App/Windows/DDEServer.h"
 #include "native/SingleInstance.h"
 
 class omLogWriter;
@@ -29,8 +31,8 @@ class TpWinEventFilter;
 // What the single-instance service and the main frame offer start-up; filled by the program's entry from
 // the window floor. Empty steps: no running instance is looked for and no server is made.
 struct TpShellSteps {
-    // Hands the path (may be empty) to a running instance; true when one took over.
-    std::function<bool(const QString& path)> forwardToRunningInstance;
+    // Hands the path (may be empty) to a running instance.
+    std::function<TpHandOver(const QString& path)> forwardToRunningInstance;
     // The server that takes a later start's requests; held until the main window exists.
     std::function<void()> createInstanceServer;
     std::function<void(void* mainWindow)> setInstanceServerTarget;
@@ -55,8 +57,8 @@ public:
     // The main frame window of the current main window controller, or null.
     static void* getMainWindowHandle();
 
-    // The start-up sequence; returns when the program is about to end.
-    void run();
+    // The start-up sequence; returns when the program is about to end, with the process's exit code.
+    int run();
     // Starts the application object, runs the event loop and tears everything down.
     void exec();
 

@@ -1,6 +1,8 @@
 // The single-instance server over the user's service, and the second start's client.
 #include "App/Windows/DDEServer.h"
 
+#include <QString>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -322,9 +324,9 @@ DWORD TpDDEServer::onPoke(UINT format, const std::u16string& topic, const std::u
 }
 
 // ---- the second start ----------------------------------------------------------------------------
-bool forwardToRunningInstance(const std::string& serviceId, const std::u16string& documentPath) {
+TpHandOver forwardToRunningInstance(const std::string& serviceId, const std::u16string& documentPath) {
     if (GetAsyncKeyState(VK_CONTROL) < 0) {
-        return false;
+        return TpHandOver::NoInstance;
     }
     InstanceRequest activate;
     activate.kind = omBaseDDEServer::kActivate;
@@ -333,21 +335,29 @@ bool forwardToRunningInstance(const std::string& serviceId, const std::u16string
     constexpr int kConnectMs = 1000, kAnswerMs = 30000;
     const std::optional<DWORD> found = sendInstanceRequest(serviceId, activate, kConnectMs, kAnswerMs);
     if (!found.has_value()) {
-        return false;
+        return TpHandOver::NoInstance;
     }
-    if (!documentPath.empty()) {
-        const std::u16string command = u"[open(\"" + documentPath + u"\")]";
-        InstanceRequest execute;
-        execute.kind = omBaseDDEServer::kExecute;
-        execute.topic = u"System";
-        const auto* bytes = reinterpret_cast<const unsigned char*>(command.c_str());
-        execute.data.assign(bytes, bytes + (command.size() + 1) * sizeof(char16_t));
-        const std::optional<DWORD> answer = sendInstanceRequest(serviceId, execute, kConnectMs, kAnswerMs);
-        if (!answer.has_value() || *answer != omBaseDDEServer::kAck) {
-            std::fprintf(stderr, "Single instance: the running program did not take the document\n");
-        }
+    if (documentPath.empty()) {
+        return TpHandOver::Taken;
     }
-    return true;
+    const std::u16string command = u"[open(\"" + documentPath + u"\")]";
+    InstanceRequest execute;
+    execute.kind = omBaseDDEServer::kExecute;
+    execute.topic = u"System";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(command.c_str());
+    execute.data.assign(bytes, bytes + (command.size() + 1) * sizeof(char16_t));
+    const std::optional<DWORD> answer = sendInstanceRequest(serviceId, execute, kConnectMs, kAnswerMs);
+    if (answer.has_value() && *answer == omBaseDDEServer::kAck) {
+        return TpHandOver::Taken;
+    }
+    // The program already runs on these folders, so no second one starts; the path is not dropped silently.
+    const char* why = !answer.has_value()                 ? "did not answer in time"
+                      : *answer == omBaseDDEServer::kBusy ? "is busy (a dialog may be open)"
+                                                          : "refused it";
+    const QByteArray path = QString::fromStdU16String(documentPath).toUtf8();
+    std::fprintf(stderr, "Quillstead is already running, but it did not open \"%s\": the running program %s.\n",
+                 path.constData(), why);
+    return TpHandOver::Refused;
 }
 
 // ---- the program's server --------------------------------------------------------------------------

@@ -99,9 +99,14 @@ private:
     native::LPARAM m_pendingLParam = 0;
 };
 
-// The second start: hands the path to the user's running instance and raises it. False when Ctrl is
-// held (a new instance was asked for) or no instance answers.
-bool forwardToRunningInstance(const std::string& serviceId, const std::u16string& documentPath);
+// What a second start's hand-over to the user's running instance came to.
+enum class TpHandOver {
+    NoInstance,  // none answered, or Ctrl is held (a new instance was asked for): this start goes on
+    Taken,       // the running instance was raised and took the path (when there was one)
+    Refused,     // the running instance answered but did not take the path; the reason is on stderr
+};
+// The second start: hands the path to the user's running instance and raises it.
+TpHandOver forwardToRunningInstance(const std::string& serviceId, const std::u16string& documentPath);
 
 // The program's one server, for start-up: made and serving the product's service, pointed at the main
 // frame once it exists (a request that came earlier is delivered then), deleted at shutdown.

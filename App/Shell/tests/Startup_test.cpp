@@ -306,24 +306,36 @@ TEST(Program, TheLockOfAKilledProcessDoesNotBlockTheNextStart) {
     EXPECT_FALSE(run.phases().contains("startup lock not acquired"));
 }
 
-TEST(Program, ASecondStartHandsItsPathToTheRunningInstanceAndEnds) {
-    ProgramRun first;
+// Starts the program in the run's folders, to run for a few seconds; true once its event loop runs.
+bool startRunning(ProgramRun& first, QProcess& running) {
     first.env.insert("QSP_TEST_QUIT_AFTER_MS", "5000");
-    QProcess running;
     running.setProcessEnvironment(first.env);
     running.start(QString::fromLatin1(QS_EXECUTABLE), {});
-    ASSERT_TRUE(running.waitForStarted());
+    if (!running.waitForStarted()) {
+        return false;
+    }
     QElapsedTimer clock;
     clock.start();
     while (!first.phases().contains("event loop") && clock.elapsed() < 20000) {
         QThread::msleep(20);
     }
-    ASSERT_TRUE(first.phases().contains("event loop")) << first.log().toStdString();
+    return first.phases().contains("event loop");
+}
 
-    // The second start shares the user's folders, writes its own phase log.
-    ProgramRun second;
+// A second start shares the user's folders and writes its own phase log.
+void secondStartOf(const ProgramRun& first, ProgramRun& second) {
     second.env = first.env;
     second.env.insert("QSP_PHASE_LOG", second.folder("phases.log"));
+}
+
+TEST(Program, ASecondStartHandsItsPathToTheRunningInstanceAndEnds) {
+    ProgramRun first;
+    QProcess running;
+    ASSERT_TRUE(startRunning(first, running)) << first.log().toStdString();
+    QElapsedTimer clock;
+
+    ProgramRun second;
+    secondStartOf(first, second);
     ASSERT_EQ(second.run({"/elsewhere/picture.tif"}), 0) << second.output.toStdString();
     EXPECT_TRUE(second.phases().contains("handed over to the running instance"))
         << second.phases().join(", ").toStdString() << first.log().toStdString();
@@ -335,6 +347,29 @@ TEST(Program, ASecondStartHandsItsPathToTheRunningInstanceAndEnds) {
     }
     EXPECT_TRUE(first.phases().contains("open path /elsewhere/picture.tif")) << first.phases().join(", ").toStdString();
     ASSERT_TRUE(running.waitForFinished(30000));
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 0);
+}
+
+// The running program answers but does not take the path (here one longer than it hands on): the second
+// start says so and ends with an error, and starts no program of its own on the same folders.
+TEST(Program, ASecondStartWhosePathTheRunningInstanceRefusesEndsWithAnError) {
+    ProgramRun first;
+    QProcess running;
+    ASSERT_TRUE(startRunning(first, running)) << first.log().toStdString();
+
+    ProgramRun second;
+    secondStartOf(first, second);
+    const QString path = "/elsewhere/" + QString(300, QChar('a')) + ".tif";
+    EXPECT_EQ(second.run({path}), 1) << second.output.toStdString();
+    EXPECT_TRUE(second.output.contains("did not open \"" + path.toUtf8() + "\"")) << second.output.toStdString();
+    EXPECT_TRUE(second.phases().contains("hand-over refused by the running instance"))
+        << second.phases().join(", ").toStdString();
+    EXPECT_FALSE(second.phases().contains("application object"));
+    EXPECT_FALSE(second.phases().contains("handed over to the running instance"));
+
+    ASSERT_TRUE(running.waitForFinished(30000));
+    EXPECT_FALSE(first.phases().join('\n').contains("open path /elsewhere/")) << "nothing was opened";
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(running.exitCode(), 0);
 }

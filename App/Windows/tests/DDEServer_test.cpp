@@ -221,8 +221,11 @@ TEST(SingleInstanceChild, HandsItsPathToTheRunningInstance) {
     if (id == nullptr) {
         GTEST_SKIP() << "runs as the child of SingleInstance.ASecondStartHandsItsPathOverAndEnds";
     }
-    EXPECT_TRUE(forwardToRunningInstance(id, u"/tmp/from the second start.tif"));
-    EXPECT_FALSE(forwardToRunningInstance(std::string(id) + ".none", u"/tmp/x.tif")) << "nothing runs there";
+    EXPECT_EQ(forwardToRunningInstance(id, u"/tmp/from the second start.tif"), TpHandOver::Taken);
+    EXPECT_EQ(forwardToRunningInstance(std::string(id) + ".none", u"/tmp/x.tif"), TpHandOver::NoInstance)
+        << "nothing runs there";
+    // The running frame is raised but refuses a path it cannot hand on whole: a failure, not a success.
+    EXPECT_EQ(forwardToRunningInstance(id, u"/tmp/" + std::u16string(300, u'a') + u".tif"), TpHandOver::Refused);
 }
 
 TEST_F(SingleInstance, ASecondStartHandsItsPathOverAndEnds) {
@@ -239,11 +242,15 @@ TEST_F(SingleInstance, ASecondStartHandsItsPathOverAndEnds) {
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstanceChild.*"});
     ASSERT_TRUE(child.waitForStarted(5000));
     ASSERT_TRUE(pollUntil([&] { return child.state() == QProcess::NotRunning; }, 20000));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    const std::string output = child.readAllStandardOutput().toStdString();
+    const QByteArray errors = child.readAllStandardError();
+    EXPECT_EQ(child.exitCode(), 0) << output << errors.toStdString();
+    EXPECT_TRUE(errors.contains("did not open \"/tmp/aaaa")) << "the refusal is said, with the path: " << errors.toStdString();
     window_fixture::drain();
     EXPECT_FALSE(IsIconic(frame->handle())) << "the running frame is restored";
     EXPECT_EQ(journal.lines,
-              (std::vector<std::string>{"showMainWindow", "openPath /tmp/from the second start.tif"}));
+              (std::vector<std::string>{"showMainWindow", "openPath /tmp/from the second start.tif"}))
+        << "the refused path opens nothing";
 }
 
 }  // namespace

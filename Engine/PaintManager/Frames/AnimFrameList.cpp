@@ -273,9 +273,20 @@ void AnimFrameList::RefreshFrameComposite(AnimFrame* frame, bool flush, bool tak
         return;
     }
     PaintManager& manager = pm();
-    if (flush) {
+    const int32_t current = manager.GetCurrentLayerStackIndex();
+    // The brush preview under a hovering pen is drawn into the composite and taken out only by the pen's
+    // next move, on whatever stack is current by then: the frame's picture is made of its layers alone.
+    // The stack keeps the preview's box, so that the next move still repaints it on the screen.
+    bool previewShown = false;
+    if (LayerStack* live = manager.GetLayerStack(current)) {
+        const ilTile preview = live->GetStrokeRectClipped();
+        if (!preview.isEmpty()) {
+            live->InvalidateRect(preview);
+            previewShown = true;
+        }
+    }
+    if (flush || previewShown) {
         // Pending layer changes reach the composite without the host redrawing meanwhile.
-        const int32_t current = manager.GetCurrentLayerStackIndex();
         const bool hostDraws = manager.IsHostDrawingStack(current);
         manager.SetLayerStackRedrawMode(current, false, true);
         manager.RefreshLayerStack(false, false, current, false);

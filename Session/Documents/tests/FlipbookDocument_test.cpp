@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "Session/Documents/tests/DocumentFixture.h"
 
 #include "Session/Documents/FlipbookDocument.h"
@@ -125,6 +127,76 @@ TEST_F(FlipbookDocumentTest, AutoKeyframeAddsAKeyframeBeforeTheFirstStrokeExcept
     document.goToFrame(9);
     document.beforePaint();
     EXPECT_FALSE(document.isKeyframe(9));
+}
+
+// Each frame's picture holds its own strokes only. The pen hovers where it then goes down (the brush
+// preview shows a dab there) on a frame without a keyframe of its own; the stroke's automatic keyframe
+// moves the editing to a new stack. Frame 2 gets a keyframe and a stroke of its own elsewhere: its picture
+// and the background's hold nothing of frame 1's stroke, nor of either hover.
+TEST_F(FlipbookDocumentTest, AFramesPictureHoldsNothingOfAnotherFramesStrokeOrOfTheBrushPreview) {
+    TpFlipbookDocument& document = flipbook(48, 32, 12);
+    // The canvas shows what a refresh asks for at once and is then done with the stack's dirty area, as the
+    // program's canvas view does.
+    platformHooks.refreshDirtyRegion = [](void*) {
+        PaintManager& manager = PaintManager::Instance();
+        if (LayerStack* stack = manager.GetLayerStack(manager.GetCurrentLayerStackIndex())) {
+            stack->BeginRender();
+            stack->CompositeDirtyRegion();
+            stack->EndRender();
+        }
+    };
+    pm.SetLayerStackRedrawMode(document.backgroundFrameLayerStack(), true, true);
+    PaintParams params;
+    params.color = PaintColor{0.0f, 0.0f, 0.0f, 1.0f};
+    params.hardness = 1.0f;
+    params.minimumRadius = params.maximumRadius = 2.0f;
+    params.minimumFlow = params.maximumFlow = 1.0f;
+    pm.SetPaintParams(params, true);
+    pm.SetStrokeSettings(StrokeSettings());
+    const auto stroke = [&](float x0, float y0, float x1, float y1) {
+        pm.BrushPreviewPoint(strokefixture::point(x0, y0, 2.0f), true);  // the hover before the press
+        document.beforePaint();
+        pm.BeginBrushStroke();
+        for (int i = 0; i <= 8; ++i)
+            pm.AddBrushStrokePoint(strokefixture::point(x0 + (x1 - x0) * float(i) / 8.0f,
+                                                        y0 + (y1 - y0) * float(i) / 8.0f, 2.0f));
+        pm.EndBrushStroke();
+        document.storeCurrentFrame();
+    };
+    // Frame 1's stroke across the top left, frame 2's across the bottom right.
+    stroke(6, 6, 18, 8);
+    document.goToFrame(2);
+    ASSERT_FALSE(document.isKeyframe(2));
+    stroke(30, 24, 42, 26);
+    ASSERT_TRUE(document.isKeyframe(2));
+
+    // Inked: unlike the paper at the top right corner, which no stroke comes near. Frame 1's stroke (its
+    // dabs reach 2 px and a soft edge beyond the line) and both hovers lie in the top left quarter.
+    const auto inked = [](ilImage* image, const char* what, bool ownStroke) {
+        ASSERT_NE(image, nullptr) << what;
+        image->validate();
+        const std::vector<uint8_t> px = tifftest::pixelsOf(image, 0, 0, 48, 32);
+        const auto at = [&](int32_t x, int32_t y) { return &px[(size_t(y) * 48 + size_t(x)) * 4]; };
+        int firstQuarter = 0, rest = 0;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 48; ++x)
+                if (!std::equal(at(x, y), at(x, y) + 4, at(47, 0)))
+                    ++(x < 24 && y < 16 ? firstQuarter : rest);
+        EXPECT_EQ(firstQuarter, 0) << what << ": pixels of frame 1's stroke or of a hover";
+        EXPECT_EQ(rest > 0, ownStroke) << what;
+    };
+    const auto position = [&](uint32_t n) {
+        for (int32_t i = 0; i < document.frameList().FrameCount(); ++i)
+            if (document.frameList().FrameAt(i)->GetFrameNumber() == n)
+                return i;
+        return -1;
+    };
+    inked(document.frameList().GetFrameExportImageAt(position(2)).get(), "frame 2 exported", true);
+    inked(document.backgroundFrameCompositeImage().get(), "the background, never painted", false);
+    document.goToFrame(1);
+    document.goToFrame(2);
+    inked(document.frameList().GetFrameExportImageAt(position(2)).get(), "frame 2 after going to frame 1 and back",
+          true);
 }
 
 TEST_F(FlipbookDocumentTest, TheCommandsSeeTheBackgroundEditNotAScrubOfTheFrameList) {

@@ -7,7 +7,7 @@ window tree, looks from screenshots left in the artifacts folder."""
 import os
 import re
 
-from quillstead_e2e import SLOW, Session, run_tool, wait_until
+from quillstead_e2e import SLOW, E2EError, Session, run_tool, wait_until
 
 # Panel layout in its own pixels (scale 1): grip 18, left palette 84, then the middle section.
 GRIP, LEFT, RIGHT = 18, 84, 205
@@ -248,13 +248,22 @@ def marked(shot, x, y, r=6):
     return any(sum(shot.getpixel((x + dx, y + dy))[:3]) < 600 for dx in range(-r, r + 1) for dy in range(-r, r + 1))
 
 
+def around(points, r):
+    return {(x + dx, y + dy) for x, y in points for dx in range(-r, r + 1) for dy in range(-r, r + 1)}
+
+
 def marked_along(shot, points):
     """Whether some part of the stroke drawn through the points shows. A stroke's ink darkens over its
     first events, and on a loaded machine those come in bursts that stretch that ramp along the line, so
     no single point of it is sure to be dark: its light start (a grey of 210 and more) counts too. A few
     pixels make a stroke; a lone one is not."""
-    near = {(x + dx, y + dy) for x, y in points for dx in range(-3, 4) for dy in range(-3, 4)}
-    return sum(1 for p in near if sum(shot.getpixel(p)[:3]) < 690) >= 8
+    return sum(1 for p in around(points, 3) if sum(shot.getpixel(p)[:3]) < 690) >= 8
+
+
+def ink_along(shot, points, away_from):
+    """The pixels within 3 of the line through the points that are not the white paper (not even a faint
+    grey), leaving out those within 6 of the other line."""
+    return sorted(p for p in around(points, 3) - around(away_from, 6) if sum(shot.getpixel(p)[:3]) < 750)
 
 
 def test_each_frame_of_a_flipbook_holds_its_own_stroke_and_the_canvas_shows_the_current_frame():
@@ -271,13 +280,19 @@ def test_each_frame_of_a_flipbook_holds_its_own_stroke_and_the_canvas_shows_the_
 
         # A stroke on frame 1 (which has no key frame yet) shows while it is painted, not only later. Each
         # picture is awaited on the screen with no further input: a loaded machine draws it late.
+        # A frame that does not show frame 1's stroke holds no pixel of it at all, not even a lone one.
         def shows(name, what, first_marked, second_marked=None):
+            left = []
+
             def looked():
                 shot = s.look()
-                return marked_along(shot, strokes[0]) == first_marked and \
-                    (second_marked is None or marked_along(shot, strokes[1]) == second_marked)
+                left[:] = [] if first_marked else ink_along(shot, strokes[0], strokes[1])
+                first = marked_along(shot, strokes[0]) if first_marked else not left
+                return first and (second_marked is None or marked_along(shot, strokes[1]) == second_marked)
             try:
                 wait_until(what, looked, 10)
+            except E2EError as failure:
+                raise E2EError(f"{failure}; pixels of frame 1's stroke left: {left[:10]}") from None
             finally:
                 s.screenshot(name)
 
