@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "BrushRendering/Blender.h"
 #include "BrushRendering/BlenderFactory.h"
@@ -39,8 +44,6 @@ inline int32_t tableIndex(float t) {
         return 8191;
     return static_cast<int32_t>(k);
 }
-
-uint32_t dz = 0x1234, dw = 0xABCD;
 
 }  // namespace
 
@@ -222,7 +225,23 @@ bool GradientFillParams::render(ilImage* target) {
     const int32_t w = clipX1 - clipX0 + 1, h = clipY1 - clipY0 + 1;
     if (target == nullptr || w <= 0 || h <= 0 || fillRegion.nx <= 0 || fillRegion.ny <= 0)
         return false;
-    om::RefPtr<ilKVMemoryImg> rendered(new ilKVMemoryImg(w, h, 1, 4, ilUChar, ilInterleaved));
+    // Linear and radial fills write every pixel, so their image is kept between renders (a drag renders
+    // one a step) and not cleared; the others start from a fresh, zeroed image.
+    om::RefPtr<ilKVMemoryImg> rendered;
+    if (mode == 1 || mode == 2) {
+        const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+        if (count != renderPixelCount) {
+            renderPixels.reset();
+            renderPixelCount = 0;
+            renderPixels.reset(new (std::nothrow) uint32_t[count]);
+            if (renderPixels == nullptr)
+                return false;
+            renderPixelCount = count;
+        }
+        rendered = om::RefPtr<ilKVMemoryImg>(new ilKVMemoryImg(renderPixels.get(), w, h, 1, 4, ilUChar, ilInterleaved));
+    } else {
+        rendered = om::RefPtr<ilKVMemoryImg>(new ilKVMemoryImg(w, h, 1, 4, ilUChar, ilInterleaved));
+    }
     rendered->validate();
     if (rendered->pixelData == nullptr)
         return false;
@@ -258,28 +277,99 @@ void FillAlgorithm::setup(const GradientFillParams* p, ilImage* i) {
     image = om::RefPtr<ilImage>(i);
 }
 
-uint32_t FillAlgorithm::nextRandom() {
-    dz = 36969u * ((dz + 1u) & 0xFFFFu) + ((dz + 1u) >> 16);
-    dw = 18000u * ((dw + 1u) & 0xFFFFu) + ((dw + 1u) >> 16);
-    return (dz << 16) + dw;
+namespace {
+
+// The dither's noise: xorshift128+ on two 64-bit lanes, 16 bytes (four pixels) a step. Each byte is
+// uniform over 0..255, as the one generator's bytes were.
+struct Noise {
+    uint64_t a[2], b[2];
+};
+Noise g_noise;
+
+void seedNoise(Noise& n) {
+    // splitmix64 of fixed seeds: a render after a reset repeats its pixels.
+    uint64_t x = 0x1234ABCDull;
+    auto next = [&x] {
+        uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    n.a[0] = next(), n.a[1] = next(), n.b[0] = next(), n.b[1] = next();
 }
 
+struct NoiseSeeded {
+    NoiseSeeded() { seedNoise(g_noise); }
+} g_noiseSeeded;
+
+#if defined(__SSE2__)
+struct NoiseStream {
+    __m128i a, b;
+    explicit NoiseStream(const Noise& n)
+        : a(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n.a))),
+          b(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n.b))) {}
+    void store(Noise& n) const {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(n.a), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(n.b), b);
+    }
+    __m128i next() {
+        __m128i s1 = a;
+        const __m128i s0 = b;
+        a = s0;
+        s1 = _mm_xor_si128(s1, _mm_slli_epi64(s1, 23));
+        b = _mm_xor_si128(_mm_xor_si128(s1, s0), _mm_xor_si128(_mm_srli_epi64(s1, 17), _mm_srli_epi64(s0, 26)));
+        return _mm_add_epi64(b, s0);
+    }
+};
+#endif
+
+// Scalar form of one lane step, for the pixels left over after the blocks of four.
+uint64_t nextNoiseLane(Noise& n, int lane) {
+    uint64_t s1 = n.a[lane];
+    const uint64_t s0 = n.b[lane];
+    n.a[lane] = s0;
+    s1 ^= s1 << 23;
+    n.b[lane] = s1 ^ s0 ^ (s1 >> 17) ^ (s0 >> 26);
+    return n.b[lane] + s0;
+}
+
+// A dithered channel: the lifted 16-bit value less the noise byte, in whole units (zero below none).
+inline uint32_t ditherChannel(uint32_t lifted, uint32_t noise) {
+    return lifted > noise ? (lifted - noise) >> 8 : 0u;
+}
+
+}  // namespace
+
 void FillAlgorithm::resetRandom() {
-    dz = 0x1234;
-    dw = 0xABCD;
+    seedNoise(g_noise);
 }
 
 void FillAlgorithm::buildTables() {
     const GradientStops& s = params->stops;
+    colourAtStart = packGradientColour(s.renderColourAt(0.0f));
+    colourAtEnd = packGradientColour(s.renderColourAt(1.0f));
     if (params->dither) {
-        ditherTable.resize(static_cast<size_t>(tableSize) * tableChannels);
+        // Each channel lifted by 127 (held at 65535), so that less a noise byte of 0..255 and shifted
+        // it rounds up or down by the fraction. The two entries past the table are the ends, undithered:
+        // a byte v lifted to v * 256 + 255 shifts back to v whatever the noise.
+        ditherTable.resize(static_cast<size_t>(tableSize + 2) * tableChannels);
+        auto lift = [](float v) {
+            const uint32_t u = static_cast<uint32_t>(static_cast<uint16_t>(v * 65535.0f));
+            return static_cast<uint16_t>(u >= 65409u ? 65535u : u + 127u);
+        };
         for (int32_t i = 0; i < tableSize; ++i) {
             const PaintColor c = s.renderColourAt(static_cast<float>(i) / 8192.0f);
             uint16_t* e = &ditherTable[static_cast<size_t>(i) * 4];
-            e[0] = static_cast<uint16_t>(c.alpha * 65535.0f);
-            e[1] = static_cast<uint16_t>(c.red * 65535.0f);
-            e[2] = static_cast<uint16_t>(c.green * 65535.0f);
-            e[3] = static_cast<uint16_t>(c.blue * 65535.0f);
+            e[0] = lift(c.red);
+            e[1] = lift(c.green);
+            e[2] = lift(c.blue);
+            e[3] = lift(c.alpha);  // alpha takes no noise
+        }
+        for (int32_t k = 0; k < 2; ++k) {
+            const uint32_t packed = k == 0 ? colourAtStart : colourAtEnd;
+            uint16_t* e = &ditherTable[static_cast<size_t>(tableSize + k) * 4];
+            for (int32_t c = 0; c < 4; ++c)
+                e[c] = static_cast<uint16_t>(((packed >> (8 * c)) & 0xFFu) * 256u + 255u);
         }
     } else {
         colourTable.resize(tableSize);
@@ -287,9 +377,69 @@ void FillAlgorithm::buildTables() {
             colourTable[static_cast<size_t>(i)] =
                 packGradientColour(s.renderColourAt(static_cast<float>(i) / 8192.0f));
     }
-    colourAtStart = packGradientColour(s.renderColourAt(0.0f));
-    colourAtEnd = packGradientColour(s.renderColourAt(1.0f));
 }
+
+namespace {
+
+// The table entries of a run of positions (t x 8192): undithered the table's clamped index, dithered the
+// index with the two ends (no number counts as the start) past the table.
+inline int32_t ditherIndex(float kf) {
+    if (!(kf > 0.0f))
+        return FillAlgorithm::tableSize;
+    if (kf >= 8191.0f)
+        return FillAlgorithm::tableSize + 1;
+    return static_cast<int32_t>(kf);
+}
+
+// Writes count pixels from their positions (t x 8192) in kf.
+void writeUndithered(uint32_t* out, const float* kf, int32_t count, const uint32_t* table) {
+    for (int32_t i = 0; i < count; ++i) {
+        const float k = kf[i];
+        out[i] = table[!(k > 0.0f) ? 0 : (k >= 8191.0f ? 8191 : static_cast<int32_t>(k))];
+    }
+}
+
+void writeDithered(uint32_t* out, const float* kf, int32_t count, const uint16_t* table, Noise& noise) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    NoiseStream stream(noise);
+    const __m128i keepColour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 low = _mm_setzero_ps(), high = _mm_set1_ps(8191.0f);
+    const __m128i startIndex = _mm_set1_epi32(FillAlgorithm::tableSize);
+    const __m128i endIndex = _mm_set1_epi32(FillAlgorithm::tableSize + 1);
+    for (; i + 4 <= count; i += 4) {
+        const __m128 k = _mm_loadu_ps(kf + i);
+        const __m128i inside = _mm_castps_si128(_mm_cmpgt_ps(k, low));  // false for no number
+        const __m128i past = _mm_castps_si128(_mm_cmpge_ps(k, high));
+        const __m128i whole = _mm_cvttps_epi32(_mm_min_ps(k, high));
+        __m128i index = _mm_or_si128(_mm_and_si128(past, endIndex), _mm_andnot_si128(past, whole));
+        index = _mm_or_si128(_mm_and_si128(inside, index), _mm_andnot_si128(inside, startIndex));
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+        auto entry = [table](int32_t j) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + static_cast<size_t>(j) * 4));
+        };
+        const __m128i first = _mm_unpacklo_epi64(entry(at[0]), entry(at[1]));
+        const __m128i second = _mm_unpacklo_epi64(entry(at[2]), entry(at[3]));
+        const __m128i bytes = stream.next();
+        const __m128i n0 = _mm_and_si128(_mm_unpacklo_epi8(bytes, zero), keepColour);
+        const __m128i n1 = _mm_and_si128(_mm_unpackhi_epi8(bytes, zero), keepColour);
+        const __m128i p0 = _mm_srli_epi16(_mm_subs_epu16(first, n0), 8);
+        const __m128i p1 = _mm_srli_epi16(_mm_subs_epu16(second, n1), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(p0, p1));
+    }
+    stream.store(noise);
+#endif
+    for (; i < count; ++i) {
+        const uint16_t* e = table + static_cast<size_t>(ditherIndex(kf[i])) * 4;
+        const uint64_t r = nextNoiseLane(noise, i & 1);
+        *(out + i) = ditherChannel(e[0], uint32_t(r & 0xFF)) | ditherChannel(e[1], uint32_t((r >> 8) & 0xFF)) << 8 |
+                     ditherChannel(e[2], uint32_t((r >> 16) & 0xFF)) << 16 | uint32_t(e[3] >> 8) << 24;
+    }
+}
+
+}  // namespace
 
 void FillAlgorithm::render() {
     if (params == nullptr || !image)
@@ -320,46 +470,48 @@ void FillAlgorithm::render() {
         return;
     }
     const bool dithered = p.dither;
-    auto put = [&](uint32_t* out, float t) {
-        if (!dithered) {
-            *out = colourTable[static_cast<size_t>(tableIndex(t))];
-            return;
-        }
-        const float kf = t * 8192.0f;
-        if (!(kf > 0.0f)) {
-            *out = colourAtStart;
-            return;
-        }
-        if (kf >= 8191.0f) {
-            *out = colourAtEnd;
-            return;
-        }
-        const uint16_t* e = &ditherTable[static_cast<size_t>(kf) * 4];
-        const uint32_t r = nextRandom();
-        auto channel = [](uint32_t v, uint32_t noise) -> uint32_t {
-            const uint32_t lifted = v >= 65409u ? 65535u : v + 127u;
-            return noise < lifted ? ((lifted - noise) >> 8) & 0xFFu : 0u;
-        };
-        const uint32_t red = channel(e[1], (r >> 16) & 0xFF), green = channel(e[2], (r >> 8) & 0xFF),
-                       blue = channel(e[3], r & 0xFF);
-        const uint32_t alpha = e[0] >= 65409u ? 255u : (static_cast<uint32_t>(e[0]) + 127u) >> 8;
-        *out = red | green << 8 | blue << 16 | alpha << 24;
-    };
     const float inv = 1.0f / l2;
+    // The positions of a row, a block at a time, then its pixels from the table.
+    constexpr int32_t kBlock = 256;
+    alignas(16) float kf[kBlock];
     for (int32_t row = 0; row < height; ++row) {
         uint32_t* out = pixels + static_cast<int64_t>(row) * width;
         const float y = static_cast<float>(p.clipY0 + row) - p.startY;
         const float x0 = static_cast<float>(p.clipX0) - p.startX;
-        if (p.mode == 1) {
-            float t = (x0 * dx + y * dy) * inv;
-            const float step = dx * inv;
-            for (int32_t col = 0; col < width; ++col, t += step)
-                put(out + col, t);
-        } else {
-            for (int32_t col = 0; col < width; ++col) {
-                const float x = x0 + static_cast<float>(col);
-                put(out + col, std::sqrt((x * x + y * y) * inv));
+        // Linear: the position is affine along the row.
+        const float t0 = (x0 * dx + y * dy) * inv, step = dx * inv;
+        for (int32_t col0 = 0; col0 < width; col0 += kBlock) {
+            const int32_t count = std::min(kBlock, width - col0);
+            int32_t i = 0;
+#if defined(__SSE2__)
+            // Column numbers are exact in floats (below 2^24), so four at a time give the scalar values.
+            __m128 col = _mm_add_ps(_mm_set1_ps(static_cast<float>(col0)), _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f));
+            const __m128 four = _mm_set1_ps(4.0f), scale = _mm_set1_ps(8192.0f);
+            if (p.mode == 1) {
+                const __m128 vt0 = _mm_set1_ps(t0), vstep = _mm_set1_ps(step);
+                for (; i + 4 <= count; i += 4, col = _mm_add_ps(col, four))
+                    _mm_store_ps(kf + i, _mm_mul_ps(_mm_add_ps(vt0, _mm_mul_ps(col, vstep)), scale));
+            } else {
+                const __m128 vx0 = _mm_set1_ps(x0), yy = _mm_set1_ps(y * y), vinv = _mm_set1_ps(inv);
+                for (; i + 4 <= count; i += 4, col = _mm_add_ps(col, four)) {
+                    const __m128 x = _mm_add_ps(vx0, col);
+                    const __m128 r = _mm_sqrt_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(x, x), yy), vinv));
+                    _mm_store_ps(kf + i, _mm_mul_ps(r, scale));
+                }
             }
+#endif
+            for (; i < count; ++i) {
+                if (p.mode == 1) {
+                    kf[i] = (t0 + static_cast<float>(col0 + i) * step) * 8192.0f;
+                } else {
+                    const float x = x0 + static_cast<float>(col0 + i);
+                    kf[i] = std::sqrt((x * x + y * y) * inv) * 8192.0f;
+                }
+            }
+            if (dithered)
+                writeDithered(out + col0, kf, count, ditherTable.data(), g_noise);
+            else
+                writeUndithered(out + col0, kf, count, colourTable.data());
         }
     }
 }
