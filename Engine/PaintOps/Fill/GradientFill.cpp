@@ -225,39 +225,56 @@ bool GradientFillParams::render(ilImage* target) {
     const int32_t w = clipX1 - clipX0 + 1, h = clipY1 - clipY0 + 1;
     if (target == nullptr || w <= 0 || h <= 0 || fillRegion.nx <= 0 || fillRegion.ny <= 0)
         return false;
-    // Linear and radial fills write every pixel, so their image is kept between renders (a drag renders
-    // one a step) and not cleared; the others start from a fresh, zeroed image.
-    om::RefPtr<ilKVMemoryImg> rendered;
-    if (mode == 1 || mode == 2) {
-        const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-        if (count != renderPixelCount) {
-            renderPixels.reset();
-            renderPixelCount = 0;
-            renderPixels.reset(new (std::nothrow) uint32_t[count]);
-            if (renderPixels == nullptr)
-                return false;
-            renderPixelCount = count;
-        }
-        rendered = om::RefPtr<ilKVMemoryImg>(new ilKVMemoryImg(renderPixels.get(), w, h, 1, 4, ilUChar, ilInterleaved));
-    } else {
-        rendered = om::RefPtr<ilKVMemoryImg>(new ilKVMemoryImg(w, h, 1, 4, ilUChar, ilInterleaved));
-    }
-    rendered->validate();
-    if (rendered->pixelData == nullptr)
-        return false;
     stops.prepareRender();
-    renderer.setup(this, rendered.get());
-    renderer.render();
     // Pages held by the mask's cache would stay locked through the blend.
     if (maskCache != nullptr)
         maskCache->flush();
     std::shared_ptr<npc::Blender> blender = npc::CreateBlender(mode == 0 ? 24 : 0);
-    if (auto* generic = dynamic_cast<npc::GenericBlender*>(blender.get())) {
+    auto* generic = dynamic_cast<npc::GenericBlender*>(blender.get());
+    if (generic != nullptr) {
         generic->set_output(target, 0, 0);
-        generic->set_source(rendered.get(), maskBounds.x, maskBounds.y, false);
         if (maskImage)
             generic->set_mask(maskImage.get(), 0, 0, false);
-        generic->blend_rect(ilTile{maskBounds.x, maskBounds.y, 0, w, h, 1});
+    }
+    if (mode != 1 && mode != 2) {
+        om::RefPtr<ilKVMemoryImg> rendered(new ilKVMemoryImg(w, h, 1, 4, ilUChar, ilInterleaved));
+        rendered->validate();
+        if (rendered->pixelData == nullptr)
+            return false;
+        renderer.setup(this, rendered.get());
+        renderer.render();
+        if (generic != nullptr) {
+            generic->set_source(rendered.get(), maskBounds.x, maskBounds.y, false);
+            generic->blend_rect(ilTile{maskBounds.x, maskBounds.y, 0, w, h, 1});
+        }
+        renderer.setup(nullptr, nullptr);
+        return true;
+    }
+    // Linear and radial fills write every pixel: they are rendered and blended a band of rows at a time
+    // through one kept buffer (a drag renders one fill a step), so a band is still in the cache when it
+    // is blended. The noise runs on from band to band, as over the whole region.
+    constexpr size_t kBandBytes = size_t(1) << 20;  // about a page of rows of a wide canvas
+    const int32_t bandRows = static_cast<int32_t>(
+        std::clamp<size_t>(kBandBytes / (static_cast<size_t>(w) * 4u), 1, static_cast<size_t>(h)));
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(bandRows);
+    if (count != renderPixelCount) {
+        renderPixels.reset();
+        renderPixelCount = 0;
+        renderPixels.reset(new (std::nothrow) uint32_t[count]);
+        if (renderPixels == nullptr)
+            return false;
+        renderPixelCount = count;
+    }
+    for (int32_t first = 0; first < h; first += bandRows) {
+        const int32_t rows = std::min(bandRows, h - first);
+        om::RefPtr<ilKVMemoryImg> band(new ilKVMemoryImg(renderPixels.get(), w, rows, 1, 4, ilUChar, ilInterleaved));
+        band->validate();
+        renderer.setup(this, band.get());
+        renderer.renderRows(first, first == 0);
+        if (generic != nullptr) {
+            generic->set_source(band.get(), maskBounds.x, maskBounds.y + first, false);
+            generic->blend_rect(ilTile{maskBounds.x, maskBounds.y + first, 0, w, rows, 1});
+        }
     }
     renderer.setup(nullptr, nullptr);
     return true;
@@ -442,6 +459,10 @@ void writeDithered(uint32_t* out, const float* kf, int32_t count, const uint16_t
 }  // namespace
 
 void FillAlgorithm::render() {
+    renderRows(0, true);
+}
+
+void FillAlgorithm::renderRows(int32_t firstRow, bool freshTables) {
     if (params == nullptr || !image)
         return;
     ilKVMemoryImg* target = dynamic_cast<ilKVMemoryImg*>(image.get());
@@ -461,7 +482,8 @@ void FillAlgorithm::render() {
     }
     if (p.mode != 1 && p.mode != 2)
         return;
-    buildTables();
+    if (freshTables)
+        buildTables();
     const float dx = p.endX - p.startX, dy = p.endY - p.startY;
     const float l2 = dx * dx + dy * dy;
     // A start equal to its end has no direction or radius: the whole fill takes the last colour.
@@ -476,7 +498,7 @@ void FillAlgorithm::render() {
     alignas(16) float kf[kBlock];
     for (int32_t row = 0; row < height; ++row) {
         uint32_t* out = pixels + static_cast<int64_t>(row) * width;
-        const float y = static_cast<float>(p.clipY0 + row) - p.startY;
+        const float y = static_cast<float>(p.clipY0 + firstRow + row) - p.startY;
         const float x0 = static_cast<float>(p.clipX0) - p.startX;
         // Linear: the position is affine along the row.
         const float t0 = (x0 * dx + y * dy) * inv, step = dx * inv;

@@ -83,7 +83,7 @@ public:
     bool dither = true;
 
 private:
-    // The linear and radial renders' image, kept for the next render of the same size.
+    // The linear and radial renders' band of rows, kept for the next render of the same size.
     std::unique_ptr<uint32_t[]> renderPixels;
     size_t renderPixelCount = 0;
 };
@@ -96,6 +96,9 @@ public:
     // Binds the parameters and the image of one render; (null, null) releases them.
     virtual void setup(const GradientFillParams* params, ilImage* image);
     virtual void render();
+    // Renders the fill's rows from firstRow into the image (its rows), the tables built anew or kept
+    // from the last render of the same parameters.
+    void renderRows(int32_t firstRow, bool freshTables);
 
     static constexpr int32_t tableSize = 8192;
     static constexpr int32_t tableChannels = 4;

@@ -333,6 +333,26 @@ TEST(GradientFill, SpanRenderMatchesThePerPixelRender) {
     }
 }
 
+TEST(GradientFill, BandsOfAWideRegionBlendTheWholeRender) {
+    // A region wide enough to be rendered and blended in several bands, over a transparent layer through
+    // a full mask: the layer takes the whole render's pixels, the noise running on across the bands.
+    for (const int mode : {1, 2}) {
+        GradientFillParams p;
+        SmartRef mask = smartImage(1), target = smartImage(4);
+        const ilTile region = tile(-7, 3, 3001, 61);
+        writePixels(mask.get(), region, std::vector<uint32_t>(size_t(region.nx) * region.ny, 255));
+        p.mode = mode;
+        p.setMask(mask.get());
+        p.setRegion(p.maskBounds);
+        p.stops.setStopAt(0.4f, rgba(0.2f, 0.9f, 0.1f, 1));
+        p.startX = 100, p.startY = 10, p.endX = 2500, p.endY = 50;
+        FillAlgorithm::resetRandom();
+        ASSERT_TRUE(p.render(target.get()));
+        const std::vector<uint32_t> whole = fillRender(p, region.nx, region.ny);
+        EXPECT_EQ(readPixels(target.get(), region), whole) << "mode " << mode;
+    }
+}
+
 TEST(GradientFill, DitherRoundsUpByTheFractionWithIndependentNoise) {
     // One colour throughout: every dithered pixel is the colour's byte or the one below, up with the
     // probability of the lifted value's fraction, each channel and each pixel on its own.
