@@ -5,7 +5,9 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -296,10 +298,10 @@ void FillAlgorithm::setup(const GradientFillParams* p, ilImage* i) {
 
 namespace {
 
-// The dither's noise: xorshift128+ on two 64-bit lanes, 16 bytes (four pixels) a step. Each byte is
-// uniform over 0..255, as the one generator's bytes were.
+// The dither's noise: xorshift128+ on 64-bit lanes (two with SSE2, four with AVX2), four bytes a pixel.
+// Each byte is uniform over 0..255, as the one generator's bytes were.
 struct Noise {
-    uint64_t a[2], b[2];
+    uint64_t a[4], b[4];
 };
 Noise g_noise;
 
@@ -312,7 +314,10 @@ void seedNoise(Noise& n) {
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
     };
-    n.a[0] = next(), n.a[1] = next(), n.b[0] = next(), n.b[1] = next();
+    for (int lane = 0; lane < 4; ++lane) {
+        n.a[lane] = next();
+        n.b[lane] = next();
+    }
 }
 
 struct NoiseSeeded {
@@ -456,6 +461,84 @@ void writeDithered(uint32_t* out, const float* kf, int32_t count, const uint16_t
     }
 }
 
+#if defined(__x86_64__)
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2") != 0;
+    return yes;
+}
+
+// Eight positions (t x 8192) of a row from their column numbers, as the four-at-a-time form has them.
+__attribute__((target("avx2"), always_inline)) inline __m256 rowPositions(bool linear, __m256 col, __m256 t0,
+                                                                          __m256 step, __m256 x0, __m256 yy,
+                                                                          __m256 inv, __m256 scale) {
+    if (linear)
+        return _mm256_mul_ps(_mm256_add_ps(t0, _mm256_mul_ps(col, step)), scale);
+    const __m256 x = _mm256_add_ps(x0, col);
+    return _mm256_mul_ps(_mm256_sqrt_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(x, x), yy), inv)), scale);
+}
+
+// One row's pixels eight at a time, as writeDithered / writeUndithered give them from the same positions
+// (the same float operations, no fused multiply-add); answers the pixels written, a multiple of eight.
+__attribute__((target("avx2"))) int32_t renderRowAvx2(uint32_t* out, int32_t width, bool linear, float t0,
+                                                       float step, float x0, float y, float inv,
+                                                       const uint16_t* dither, const uint32_t* table,
+                                                       Noise& noise) {
+    const __m256 scale = _mm256_set1_ps(8192.0f), low = _mm256_setzero_ps(), high = _mm256_set1_ps(8191.0f);
+    const __m256 eight = _mm256_set1_ps(8.0f);
+    const __m256 vt0 = _mm256_set1_ps(t0), vstep = _mm256_set1_ps(step);
+    const __m256 vx0 = _mm256_set1_ps(x0), yy = _mm256_set1_ps(y * y), vinv = _mm256_set1_ps(inv);
+    __m256 col = _mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f);
+    int32_t i = 0;
+    if (dither == nullptr) {
+        const __m256i last = _mm256_set1_epi32(8191);
+        for (; i + 8 <= width; i += 8, col = _mm256_add_ps(col, eight)) {
+            const __m256 k = rowPositions(linear, col, vt0, vstep, vx0, yy, vinv, scale);
+            const __m256i inside = _mm256_castps_si256(_mm256_cmp_ps(k, low, _CMP_GT_OQ));
+            const __m256i past = _mm256_castps_si256(_mm256_cmp_ps(k, high, _CMP_GE_OQ));
+            __m256i index = _mm256_blendv_epi8(_mm256_cvttps_epi32(_mm256_min_ps(k, high)), last, past);
+            index = _mm256_and_si256(index, inside);
+            const __m256i px = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 4);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
+        }
+        return i;
+    }
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise.a));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise.b));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i keepColour = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+    const __m256i startIndex = _mm256_set1_epi32(FillAlgorithm::tableSize);
+    const __m256i endIndex = _mm256_set1_epi32(FillAlgorithm::tableSize + 1);
+    const auto* entries = reinterpret_cast<const long long*>(dither);
+    for (; i + 8 <= width; i += 8, col = _mm256_add_ps(col, eight)) {
+        const __m256 k = rowPositions(linear, col, vt0, vstep, vx0, yy, vinv, scale);
+        const __m256i inside = _mm256_castps_si256(_mm256_cmp_ps(k, low, _CMP_GT_OQ));
+        const __m256i past = _mm256_castps_si256(_mm256_cmp_ps(k, high, _CMP_GE_OQ));
+        __m256i index = _mm256_blendv_epi8(_mm256_cvttps_epi32(_mm256_min_ps(k, high)), endIndex, past);
+        index = _mm256_blendv_epi8(startIndex, index, inside);
+        // Pixels 0-3 and 4-7, four 16-bit channels each.
+        const __m256i first = _mm256_i64gather_epi64(entries, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(index)), 8);
+        const __m256i second =
+            _mm256_i64gather_epi64(entries, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(index, 1)), 8);
+        __m256i s1 = a;
+        const __m256i s0 = b;
+        a = s0;
+        s1 = _mm256_xor_si256(s1, _mm256_slli_epi64(s1, 23));
+        b = _mm256_xor_si256(_mm256_xor_si256(s1, s0), _mm256_xor_si256(_mm256_srli_epi64(s1, 17), _mm256_srli_epi64(s0, 26)));
+        const __m256i bytes = _mm256_add_epi64(b, s0);
+        const __m256i n0 = _mm256_and_si256(_mm256_unpacklo_epi8(bytes, zero), keepColour);
+        const __m256i n1 = _mm256_and_si256(_mm256_unpackhi_epi8(bytes, zero), keepColour);
+        const __m256i p0 = _mm256_srli_epi16(_mm256_subs_epu16(first, n0), 8);
+        const __m256i p1 = _mm256_srli_epi16(_mm256_subs_epu16(second, n1), 8);
+        // The packs keep 128-bit lanes: pixels 0 1 4 5 | 2 3 6 7, put back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(p0, p1), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise.a), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise.b), b);
+    return i;
+}
+#endif
+
 }  // namespace
 
 void FillAlgorithm::render() {
@@ -496,13 +579,22 @@ void FillAlgorithm::renderRows(int32_t firstRow, bool freshTables) {
     // The positions of a row, a block at a time, then its pixels from the table.
     constexpr int32_t kBlock = 256;
     alignas(16) float kf[kBlock];
+#if defined(__x86_64__)
+    const bool avx2 = hasAvx2();
+#endif
     for (int32_t row = 0; row < height; ++row) {
         uint32_t* out = pixels + static_cast<int64_t>(row) * width;
         const float y = static_cast<float>(p.clipY0 + firstRow + row) - p.startY;
         const float x0 = static_cast<float>(p.clipX0) - p.startX;
         // Linear: the position is affine along the row.
         const float t0 = (x0 * dx + y * dy) * inv, step = dx * inv;
-        for (int32_t col0 = 0; col0 < width; col0 += kBlock) {
+        int32_t done = 0;
+#if defined(__x86_64__)
+        if (avx2)
+            done = renderRowAvx2(out, width, p.mode == 1, t0, step, x0, y, inv,
+                                 dithered ? ditherTable.data() : nullptr, colourTable.data(), g_noise);
+#endif
+        for (int32_t col0 = done; col0 < width; col0 += kBlock) {
             const int32_t count = std::min(kBlock, width - col0);
             int32_t i = 0;
 #if defined(__SSE2__)
