@@ -515,10 +515,15 @@ __attribute__((target("avx2"))) int32_t renderRowAvx2(uint32_t* out, int32_t wid
         const __m256i past = _mm256_castps_si256(_mm256_cmp_ps(k, high, _CMP_GE_OQ));
         __m256i index = _mm256_blendv_epi8(_mm256_cvttps_epi32(_mm256_min_ps(k, high)), endIndex, past);
         index = _mm256_blendv_epi8(startIndex, index, inside);
-        // Pixels 0-3 and 4-7, four 16-bit channels each.
-        const __m256i first = _mm256_i64gather_epi64(entries, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(index)), 8);
-        const __m256i second =
-            _mm256_i64gather_epi64(entries, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(index, 1)), 8);
+        // Pixels 0-3 and 4-7, four 16-bit channels each. Loads one entry at a time: gathers are slower on
+        // some processors and no faster on others.
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        auto pair = [entries](int32_t j, int32_t k) __attribute__((always_inline)) {
+            return _mm_set_epi64x(entries[k], entries[j]);
+        };
+        const __m256i first = _mm256_set_m128i(pair(at[2], at[3]), pair(at[0], at[1]));
+        const __m256i second = _mm256_set_m128i(pair(at[6], at[7]), pair(at[4], at[5]));
         __m256i s1 = a;
         const __m256i s0 = b;
         a = s0;
