@@ -37,14 +37,13 @@ uint32_t packGradientColour(const PaintColor& c) {
     return byte(c.red) | byte(c.green) << 8 | byte(c.blue) << 16 | byte(c.alpha) << 24;
 }
 
-// Positions past the table's ends, and NaN, take an end entry.
-inline int32_t tableIndex(float t) {
-    const float k = t * 8192.0f;
-    if (!(k > 0.0f))
+// Positions (t x 8192) past the table's ends, and NaN, take an end entry.
+inline int32_t tableIndex(float kf) {
+    if (!(kf > 0.0f))
         return 0;
-    if (k >= 8191.0f)
+    if (kf >= 8191.0f)
         return 8191;
-    return static_cast<int32_t>(k);
+    return static_cast<int32_t>(kf);
 }
 
 }  // namespace
@@ -303,8 +302,6 @@ namespace {
 struct Noise {
     uint64_t a[4], b[4];
 };
-Noise g_noise;
-
 void seedNoise(Noise& n) {
     // splitmix64 of fixed seeds: a render after a reset repeats its pixels.
     uint64_t x = 0x1234ABCDull;
@@ -320,9 +317,13 @@ void seedNoise(Noise& n) {
     }
 }
 
-struct NoiseSeeded {
-    NoiseSeeded() { seedNoise(g_noise); }
-} g_noiseSeeded;
+Noise seededNoise() {
+    Noise n;
+    seedNoise(n);
+    return n;
+}
+
+Noise g_noise = seededNoise();
 
 #if defined(__SSE2__)
 struct NoiseStream {
@@ -345,7 +346,7 @@ struct NoiseStream {
 };
 #endif
 
-// Scalar form of one lane step, for the pixels left over after the blocks of four.
+// One step of one lane, for the pixels after the last block of four.
 uint64_t nextNoiseLane(Noise& n, int lane) {
     uint64_t s1 = n.a[lane];
     const uint64_t s0 = n.b[lane];
@@ -403,8 +404,8 @@ void FillAlgorithm::buildTables() {
 
 namespace {
 
-// The table entries of a run of positions (t x 8192): undithered the table's clamped index, dithered the
-// index with the two ends (no number counts as the start) past the table.
+// The dither table's entry at a position (t x 8192): the two ends are past the table, and no number
+// counts as the start.
 inline int32_t ditherIndex(float kf) {
     if (!(kf > 0.0f))
         return FillAlgorithm::tableSize;
@@ -415,10 +416,8 @@ inline int32_t ditherIndex(float kf) {
 
 // Writes count pixels from their positions (t x 8192) in kf.
 void writeUndithered(uint32_t* out, const float* kf, int32_t count, const uint32_t* table) {
-    for (int32_t i = 0; i < count; ++i) {
-        const float k = kf[i];
-        out[i] = table[!(k > 0.0f) ? 0 : (k >= 8191.0f ? 8191 : static_cast<int32_t>(k))];
-    }
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = table[tableIndex(kf[i])];
 }
 
 void writeDithered(uint32_t* out, const float* kf, int32_t count, const uint16_t* table, Noise& noise) {
@@ -456,8 +455,8 @@ void writeDithered(uint32_t* out, const float* kf, int32_t count, const uint16_t
     for (; i < count; ++i) {
         const uint16_t* e = table + static_cast<size_t>(ditherIndex(kf[i])) * 4;
         const uint64_t r = nextNoiseLane(noise, i & 1);
-        *(out + i) = ditherChannel(e[0], uint32_t(r & 0xFF)) | ditherChannel(e[1], uint32_t((r >> 8) & 0xFF)) << 8 |
-                     ditherChannel(e[2], uint32_t((r >> 16) & 0xFF)) << 16 | uint32_t(e[3] >> 8) << 24;
+        out[i] = ditherChannel(e[0], uint32_t(r & 0xFF)) | ditherChannel(e[1], uint32_t((r >> 8) & 0xFF)) << 8 |
+                 ditherChannel(e[2], uint32_t((r >> 16) & 0xFF)) << 16 | uint32_t(e[3] >> 8) << 24;
     }
 }
 
