@@ -229,11 +229,23 @@ __attribute__((target("avx2"))) void normalRowMaskedAlignedAvx2(const GenericBle
         const __m128i op = k16(static_cast<int>(op16(b)));
         const __m256i z = _mm256_setzero_si256();
         const __m256i constant = _mm256_set1_epi32(static_cast<int>(*src));
+        // At opacity 1 a mask byte of 255 gives k = 256, and an opaque source then covers the destination
+        // exactly: eight such pixels are the source words, stored without reading the destination.
+        const bool fullOpacity = op16(b) == 65535;
+        const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
         for (; i + 8 <= n; i += 8) {
             uint64_t m8;
             std::memcpy(&m8, mask + i, 8);
             if (m8 == 0) {
                 continue;
+            }
+            if (fullOpacity && m8 == ~uint64_t(0)) {
+                const __m256i sv =
+                    step == 0 ? constant : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+                if (_mm256_testc_si256(sv, alphaBytes) != 0) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sv);
+                    continue;
+                }
             }
             // k = (((m + 1) × op16) >> 16) + 1 per pixel, spread over its four lanes: pixels 0, 1 | 4, 5 in
             // the low register and 2, 3 | 6, 7 in the high one, as the byte unpacks place them.

@@ -4,14 +4,16 @@
 //
 // GradientDrag/ours: end-handle drag steps through the linear gradient tool.
 // GradientDrag/reference: QPainter filling an image of the region's size with a QLinearGradient of the
-// same three stops, once per step.
+// same three stops, once per step. CPU times are the process's: QPainter fills large areas on Qt's threads.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "../BenchReport.h"
+#include "Base/MemoryManager.h"
 #include "BrushRendering/WorkerPool.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/Undo/Undo.h"
@@ -118,10 +120,15 @@ void oneCore(benchmark::State& state, void (*body)(benchmark::State&)) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start-up: pixel pages come from the paint memory manager.
+    omMemoryManagerInit(std::getenv("QSP_DISABLE_MEMMGMT") == nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("GradientDrag/ours", [](benchmark::State& s) { oneCore(s, ours); })
+        ->MeasureProcessCPUTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("GradientDrag/reference", reference)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("GradientDrag/reference", reference)
+        ->MeasureProcessCPUTime()
+        ->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -105,6 +105,30 @@ TEST(BrushVectorKernels, FourPixelFormsEqualTheOnePixelForms) {
     }
 }
 
+TEST(BrushVectorKernels, FullMasksOverOpaqueSourcesEqualTheOnePixelForm) {
+    // Runs of mask 255 and of opaque source words, long enough for whole vector groups, broken by other
+    // bytes and words: at opacity 1 and just below it.
+    std::mt19937 rng(21);
+    constexpr int kW = 67, kH = 3;
+    for (const float opacity : {1.0f, 0.999f}) {
+        auto b = makeBlender(0);
+        b->set_opacity(opacity);
+        for (int trial = 0; trial < 20; ++trial) {
+            BlendImages in = randomImages(rng, kW, kH, true);
+            for (int i = 0; i < kW * kH; ++i) {
+                if (rng() % 16 != 0) {
+                    in.mask[i] = 255;
+                }
+                if (rng() % 16 != 0) {
+                    in.src[i] |= 0xFF000000u;
+                }
+            }
+            EXPECT_EQ(blendImages(*b, in, ilTile{0, 0, 0, kW, kH, 1}), blendPixelByPixel(*b, in))
+                << "opacity " << opacity << " trial " << trial;
+        }
+    }
+}
+
 uint32_t blendOne(int mode, uint32_t s, uint32_t d, int m, float factor1 = 1.0f) {
     auto b = makeBlender(mode);
     b->set_factor1(factor1);

@@ -69,8 +69,10 @@ bool PaintManager::RenderFillPreview(FillRegionRecord& record, int32_t stackInde
     if (image == nullptr) {
         return false;
     }
-    image->shrinkWrap(false);
     if (backup == nullptr) {
+        // Once, before the pixels are kept: later previews put back what was kept, and a wrap then would
+        // only examine the pages the last preview painted.
+        image->shrinkWrap(false);
         backup = new FillPreviewBackup();
         record.preview = om::RefPtr<om::ReferenceCount>(backup);
         backup->handle = handle;

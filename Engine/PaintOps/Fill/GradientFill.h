@@ -4,6 +4,7 @@
 // 8192-entry colour table (optionally dithered) before it is blended into the layer.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Base/PaintColor.h"
@@ -80,6 +81,11 @@ public:
     om::RefPtr<ilImage> maskImage;
     ilPageAccessCache* maskCache = nullptr;
     bool dither = true;
+
+private:
+    // The linear and radial renders' band of rows, kept for the next render of the same size.
+    std::unique_ptr<uint32_t[]> renderPixels;
+    size_t renderPixelCount = 0;
 };
 
 // The process-wide renderer: one fill at a time, from the painting thread.
@@ -90,17 +96,20 @@ public:
     // Binds the parameters and the image of one render; (null, null) releases them.
     virtual void setup(const GradientFillParams* params, ilImage* image);
     virtual void render();
+    // Renders the fill's rows from firstRow into the image (its rows), the tables built anew or kept
+    // from the last render of the same parameters.
+    void renderRows(int32_t firstRow, bool freshTables);
 
     static constexpr int32_t tableSize = 8192;
     static constexpr int32_t tableChannels = 4;
     const GradientFillParams* params = nullptr;
     om::RefPtr<ilImage> image;
     std::vector<uint32_t> colourTable;
-    std::vector<uint16_t> ditherTable;  // alpha, red, green, blue per entry
+    // Red, green, blue, alpha per entry, each lifted for the dither; two more entries hold the ends.
+    std::vector<uint16_t> ditherTable;
     uint32_t colourAtStart = 0, colourAtEnd = 0;
 
-    // The dither generator's next number (two multiply-with-carry halves).
-    static uint32_t nextRandom();
+    // Restarts the dither's noise: a render after a reset repeats the pixels of the last one.
     static void resetRandom();
 
 private:

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "Image/Memory/KVMemoryImg.h"
 #include "PaintOpsTestImages.h"
@@ -224,14 +226,168 @@ TEST(GradientFill, MaskContainsReadsTheMaskAtTheMappedPoint) {
     EXPECT_FALSE(f.params.maskContains(30.0f, 30.0f));
 }
 
-TEST(GradientFill, DitherNumbersFollowTheTwoHalves) {
-    FillAlgorithm::resetRandom();
-    uint32_t z = 0x1234, w = 0xABCD;
-    for (int i = 0; i < 5; ++i) {
-        z = 36969u * ((z + 1) & 0xFFFF) + ((z + 1) >> 16);
-        w = 18000u * ((w + 1) & 0xFFFF) + ((w + 1) >> 16);
-        EXPECT_EQ(FillAlgorithm::nextRandom(), (z << 16) + w);
+// The per-pixel render the span renderer replaced: the position stepped along the row, an 8192-entry table
+// read per pixel and dithered by a multiply-with-carry generator. Kept here to measure the new pixels by.
+std::vector<uint32_t> perPixelRender(const GradientFillParams& p, int32_t width, int32_t height) {
+    auto pack = [](const PaintColor& c) {
+        auto byte = [](float v) { return uint32_t(int32_t(v * 255.0f + 0.5f)) & 0xFFu; };
+        return byte(c.red) | byte(c.green) << 8 | byte(c.blue) << 16 | byte(c.alpha) << 24;
+    };
+    std::vector<uint32_t> table(8192);
+    std::vector<uint16_t> dither(8192 * 4);
+    for (int i = 0; i < 8192; ++i) {
+        const PaintColor c = p.stops.renderColourAt(float(i) / 8192.0f);
+        table[i] = pack(c);
+        dither[i * 4] = uint16_t(c.alpha * 65535.0f);
+        dither[i * 4 + 1] = uint16_t(c.red * 65535.0f);
+        dither[i * 4 + 2] = uint16_t(c.green * 65535.0f);
+        dither[i * 4 + 3] = uint16_t(c.blue * 65535.0f);
     }
+    const uint32_t atStart = pack(p.stops.renderColourAt(0)), atEnd = pack(p.stops.renderColourAt(1));
+    uint32_t z = 0x1234, w = 0xABCD;
+    auto put = [&](float t) -> uint32_t {
+        const float kf = t * 8192.0f;
+        if (!p.dither) return table[!(kf > 0) ? 0 : kf >= 8191 ? 8191 : int(kf)];
+        if (!(kf > 0)) return atStart;
+        if (kf >= 8191) return atEnd;
+        const uint16_t* e = &dither[size_t(kf) * 4];
+        z = 36969u * ((z + 1u) & 0xFFFFu) + ((z + 1u) >> 16);
+        w = 18000u * ((w + 1u) & 0xFFFFu) + ((w + 1u) >> 16);
+        const uint32_t r = (z << 16) + w;
+        auto channel = [](uint32_t v, uint32_t noise) -> uint32_t {
+            const uint32_t lifted = v >= 65409u ? 65535u : v + 127u;
+            return noise < lifted ? ((lifted - noise) >> 8) & 0xFFu : 0u;
+        };
+        const uint32_t alpha = e[0] >= 65409u ? 255u : (uint32_t(e[0]) + 127u) >> 8;
+        return channel(e[1], (r >> 16) & 0xFF) | channel(e[2], (r >> 8) & 0xFF) << 8 |
+               channel(e[3], r & 0xFF) << 16 | alpha << 24;
+    };
+    std::vector<uint32_t> out(size_t(width) * height);
+    const float dx = p.endX - p.startX, dy = p.endY - p.startY, inv = 1.0f / (dx * dx + dy * dy);
+    for (int row = 0; row < height; ++row) {
+        const float y = float(p.clipY0 + row) - p.startY, x0 = float(p.clipX0) - p.startX;
+        float t = (x0 * dx + y * dy) * inv;
+        for (int col = 0; col < width; ++col, t += dx * inv) {
+            const float x = x0 + float(col);
+            out[size_t(row) * width + col] = put(p.mode == 1 ? t : std::sqrt((x * x + y * y) * inv));
+        }
+    }
+    return out;
+}
+
+std::vector<uint32_t> fillRender(GradientFillParams& p, int32_t width, int32_t height) {
+    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
+    p.stops.prepareRender();
+    FillAlgorithm::resetRandom();
+    FillAlgorithm& renderer = FillAlgorithm::instance();
+    renderer.setup(&p, image.get());
+    renderer.render();
+    renderer.setup(nullptr, nullptr);
+    const uint32_t* px = static_cast<const uint32_t*>(image->pixelData);
+    return std::vector<uint32_t>(px, px + size_t(width) * height);
+}
+
+TEST(GradientFill, SpanRenderMatchesThePerPixelRender) {
+    std::mt19937 rng(143);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < 120; ++trial) {
+        GradientFillParams p;
+        p.mode = 1 + trial % 2;
+        p.dither = (trial / 2) % 2 == 1;
+        const int32_t width = 1 + int32_t(rng() % 300), height = 1 + int32_t(rng() % 40);
+        p.setRegion(tile(int32_t(rng() % 200) - 100, int32_t(rng() % 200) - 100, width, height));
+        // Ends inside, outside and far from the region; some a fraction of a pixel apart.
+        const float reach = trial % 7 == 0 ? 4000.0f : trial % 7 == 1 ? 0.7f : 400.0f;
+        p.startX = p.clipX0 + (unit(rng) - 0.25f) * 1.5f * float(width);
+        p.startY = p.clipY0 + (unit(rng) - 0.25f) * 1.5f * float(height);
+        p.endX = p.startX + (unit(rng) - 0.5f) * reach;
+        p.endY = p.startY + (unit(rng) - 0.5f) * reach;
+        std::vector<GradientStop> stops;
+        const int n = 2 + int(rng() % 4);
+        for (int i = 0; i < n; ++i) {
+            const float a = trial % 3 == 0 ? 1.0f : unit(rng);
+            stops.push_back({rgba(unit(rng), unit(rng), unit(rng), a), i == 0 ? 0.0f : i == n - 1 ? 1.0f : unit(rng)});
+        }
+        std::sort(stops.begin(), stops.end(), [](const GradientStop& a, const GradientStop& b) { return a.position < b.position; });
+        p.stops = GradientStops(stops);
+        const std::vector<uint32_t> got = fillRender(p, width, height);
+        p.stops.prepareRender();
+        const std::vector<uint32_t> old = perPixelRender(p, width, height);
+        int worst = 0;
+        double sum[2][4] = {};
+        for (size_t i = 0; i < got.size(); ++i) {
+            worst = std::max(worst, maxChannelDifference(got[i], old[i]));
+            for (int c = 0; c < 4; ++c) {
+                sum[0][c] += (got[i] >> (8 * c)) & 255;
+                sum[1][c] += (old[i] >> (8 * c)) & 255;
+            }
+        }
+        // Undithered one unit (a neighbouring table entry); dithered the noise's one unit more.
+        ASSERT_LE(worst, p.dither ? 2 : 1) << "trial " << trial;
+        if (p.dither && got.size() >= 2000) {
+            // Both dithers average to the same colour: the mean of n pixels moves by about 0.5 / sqrt(n).
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(sum[0][c] / double(got.size()), sum[1][c] / double(got.size()), 4.0 / std::sqrt(double(got.size())))
+                    << "trial " << trial << " channel " << c;
+        }
+    }
+}
+
+TEST(GradientFill, BandsOfAWideRegionBlendTheWholeRender) {
+    // A region wide enough to be rendered and blended in several bands, over a transparent layer through
+    // a full mask: the layer takes the whole render's pixels, the noise running on across the bands.
+    for (const int mode : {1, 2}) {
+        GradientFillParams p;
+        SmartRef mask = smartImage(1), target = smartImage(4);
+        const ilTile region = tile(-7, 3, 3001, 61);
+        writePixels(mask.get(), region, std::vector<uint32_t>(size_t(region.nx) * region.ny, 255));
+        p.mode = mode;
+        p.setMask(mask.get());
+        p.setRegion(p.maskBounds);
+        p.stops.setStopAt(0.4f, rgba(0.2f, 0.9f, 0.1f, 1));
+        p.startX = 100, p.startY = 10, p.endX = 2500, p.endY = 50;
+        FillAlgorithm::resetRandom();
+        ASSERT_TRUE(p.render(target.get()));
+        const std::vector<uint32_t> whole = fillRender(p, region.nx, region.ny);
+        EXPECT_EQ(readPixels(target.get(), region), whole) << "mode " << mode;
+    }
+}
+
+TEST(GradientFill, DitherRoundsUpByTheFractionWithIndependentNoise) {
+    // One colour throughout: every dithered pixel is the colour's byte or the one below, up with the
+    // probability of the lifted value's fraction, each channel and each pixel on its own.
+    const float value[3] = {0.3f, 0.5019f, 0.0043f};
+    GradientFillParams p;
+    p.mode = 1;
+    p.dither = true;
+    p.setRegion(tile(0, 0, 512, 256));
+    std::vector<GradientStop> stops{{rgba(value[0], value[1], value[2], 1), 0.0f},
+                                    {rgba(value[0], value[1], value[2], 1), 1.0f}};
+    p.stops = GradientStops(stops);
+    p.startX = -1.0f;  // every pixel inside the ramp
+    p.endX = 600.0f;
+    const std::vector<uint32_t> got = fillRender(p, 512, 256);
+    const double n = double(got.size());
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t lifted = uint32_t(uint16_t(value[c] * 65535.0f)) + 127u;
+        const uint32_t high = lifted >> 8;
+        const double up = double((lifted & 255u) + 1u) / 256.0;
+        double ups = 0, pairs = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const uint32_t v = (got[i] >> (8 * c)) & 255;
+            ASSERT_TRUE(v == high || v + 1 == high) << "channel " << c << " value " << v;
+            ups += v == high;
+            // Neighbours rise together no more often than chance has it.
+            const uint32_t next = (got[(i + 1) % got.size()] >> (8 * c)) & 255;
+            pairs += (v == high) && (next == high);
+        }
+        const double sigma = std::sqrt(n * up * (1 - up));
+        EXPECT_NEAR(ups, n * up, 5 * sigma + 1) << "channel " << c;
+        EXPECT_NEAR(pairs, n * up * up, 5 * std::sqrt(n * up * up) + 1) << "channel " << c;
+        EXPECT_EQ((got[0] >> 24) & 255, 255u);
+    }
+    // The same noise after a reset: a preview shows the pixels its commit paints.
+    EXPECT_EQ(fillRender(p, 512, 256), got);
 }
 
 }  // namespace
