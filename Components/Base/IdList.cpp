@@ -13,7 +13,6 @@ void copyText(char (&buffer)[128], const char* text) {
 
 IdList::IdList(const char* name) {
     copyText(name_, name);
-    ids_.reserve(4);  // a class and its bases: one allocation for the usual depth
 }
 
 void IdList::add(const char* id) {
@@ -24,7 +23,6 @@ void IdList::add(const char* id) {
 
 void IdList::addAll(const IdList& other) {
     const size_t count = other.ids_.size();  // read before growing: the other list may be this one
-    ids_.reserve(ids_.size() + count);
     for (size_t i = 0; i < count; ++i)
         ids_.push_back(other.ids_[i]);
 }

@@ -3,7 +3,7 @@
 // constructor after its base's, so an object answers contains() for its own class and for every base.
 // Names and ids keep at most 127 characters.
 
-#include <vector>
+#include "Base/InlineVector.h"
 
 class IdList {
 public:
@@ -21,11 +21,11 @@ public:
 
     const char* name() const { return name_; }
     // The ids in the order they were added.
-    const std::vector<IdText>& ids() const { return ids_; }
+    const InlineVector<IdText, 4>& ids() const { return ids_; }
 
 private:
-    // One buffer rather than a node per id: undo records carry a few each, and dropping a long history
-    // frees them all.
-    std::vector<IdText> ids_;
+    // Held in the object up to the usual depth of a class and its bases: undo records carry a few each,
+    // and dropping a long history would free one more block per record.
+    InlineVector<IdText, 4> ids_;
     char name_[128];
 };

@@ -52,6 +52,17 @@ TEST(IdList, AddAllCopiesInOrderAndTextsAreCut) {
     for (const IdList::IdText& id : copy.ids())
         joined += std::string(id.text) + ",";
     EXPECT_EQ(joined, "KvdOper,KvdLayer,KvdLayerStack,");
+    // Onto itself, past the ids an object holds in place.
+    copy.addAll(copy);
+    copy.add("last");
+    joined.clear();
+    for (const IdList::IdText& id : copy.ids())
+        joined += std::string(id.text) + ",";
+    EXPECT_EQ(joined, "KvdOper,KvdLayer,KvdLayerStack,KvdOper,KvdLayer,KvdLayerStack,last,");
+    IdList assigned("assigned");
+    assigned = copy;
+    EXPECT_TRUE(assigned.contains("last"));
+    EXPECT_EQ(assigned.ids().size(), 7u);
 
     const std::string longText(200, 'x');
     IdList cut(longText.c_str());

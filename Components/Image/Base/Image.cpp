@@ -80,7 +80,7 @@ int32_t ilLink::mark(uint32_t bits) {
         outputs.front()->mark(ilInputsBit);
         return 0;
     }
-    for (ilLink* out : std::vector<ilLink*>(outputs))
+    for (ilLink* out : std::vector<ilLink*>(outputs.begin(), outputs.end()))
         out->mark(ilInputsBit);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/InlineVector.h"
 #include "Image/Base/ImageTypes.h"
 
 class ilImage;
@@ -108,8 +109,8 @@ protected:
 
     int32_t status = 0;
     int32_t depth = 0;
-    std::vector<InputEntry> inputs;
-    std::vector<ilLink*> outputs;
+    InlineVector<InputEntry, 1> inputs;
+    InlineVector<ilLink*, 1> outputs;
     uint32_t pendingMask = 0x1;  // a new link resets on its first validation
     uint32_t userSetMask = 0;
     uint32_t settableMask = 0x80000003u;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/InlineVector.h"
 #include "Base/ReferenceCount.h"
 #include "Image/Base/KVDImage.h"
 #include "Image/Smart/SmartImagePageMap.h"
@@ -152,7 +153,7 @@ public:
     bool boundsStale = false;
     ilTile fixedBounds{0, 0, 0, 0, 0, 1};
     int32_t fixedBoundsOn = 0;
-    std::vector<ilSmartImage*> derivedImages;
+    InlineVector<ilSmartImage*, 1> derivedImages;
     ilTile touchedBox{0, 0, 0, 0, 0, 1};
     // Made by the first transformed drawing.
     std::unique_ptr<SmartImageResampleState, void (*)(SmartImageResampleState*)> resampleState{nullptr, nullptr};

@@ -88,7 +88,8 @@ void SmartImagePageMap::init(int32_t channelCount, Owner* mapOwner) {
     channels = static_cast<uint8_t>(channelCount == 1 ? 1 : 4);
     pixelShift = channels == 4 ? 2 : 0;
     owner = mapOwner;
-    fillSlot = new SmartImagePage*(nullptr);
+    ownFill = nullptr;
+    fillSlot = &ownFill;
     SmartImagePage::newSolid(fillSlot, static_cast<uint32_t>(fillValue), channels);
     if (*fillSlot != nullptr)
         ++(*fillSlot)->refCount;  // the map holds two references
@@ -129,7 +130,6 @@ void SmartImagePageMap::destroy() {
         SmartImagePage::release(fillSlot, 1234008);
         *fillSlot = fill != nullptr && fill->signature == SmartImagePage::kValid ? fill : nullptr;
         SmartImagePage::release(fillSlot, 1234009);
-        delete fillSlot;
         fillSlot = nullptr;
     }
     if (outOfRangeSlot != nullptr) {
@@ -249,7 +249,7 @@ SmartImagePage* SmartImagePageMap::pageSeenAt(int32_t x, int32_t y) {
 SmartImagePage** SmartImagePageMap::existingSlot(int32_t x, int32_t y) {
     for (Block* b = &firstBlock; b != nullptr; b = b->next) {
         if (b->covers(x, y))
-            return b->slotFor(x, y);
+            return b->slotAt(x, y);
     }
     return nullptr;
 }

@@ -68,6 +68,8 @@ public:
             usedTo = i >= usedTo ? static_cast<uint16_t>(i + 1) : usedTo;
             return &pageSlots[i];
         }
+        // The slot without handing it out: for lookups, which must not widen the range a release walks.
+        SmartImagePage** slotAt(int32_t px, int32_t py) { return &pageSlots[((px - x) / 128) * 16 + (py - y) / 128]; }
     };
 
     SmartImagePageMap() = default;
@@ -109,11 +111,14 @@ public:
     uint32_t signature = 0, signature2 = 0;
     int32_t boundsX = 0, boundsY = 0, boundsW = 0, boundsH = 0;
     int32_t fillValue = -1;
-    SmartImagePage** fillSlot = nullptr;
+    SmartImagePage** fillSlot = nullptr;  // ownFill while the map is valid
     SmartImagePage** outOfRangeSlot = nullptr;
     Block* lastBlock = nullptr;
     int32_t lastPageX = 0, lastPageY = 0;
     SmartImagePage** lastPageSlot = nullptr;
+    // Held in the map, not on the heap: every copy an undo step makes has one, and dropping a long history
+    // would free one more small block per step.
+    SmartImagePage* ownFill = nullptr;
     Block firstBlock;
     uint8_t channels = 4;
     uint8_t pixelShift = 2;
@@ -127,7 +132,8 @@ private:
     SmartImagePageMap* answeringMap(int32_t x, int32_t y);
     // That map's slot, the page made there when it has none yet.
     SmartImagePage** sharedSlot(int32_t x, int32_t y);
-    // The slot at (x, y) when a block covers it, else null; creates nothing.
+    // The slot at (x, y) when a block covers it, else null; creates nothing. Only a slot that holds a page
+    // may be written through it.
     SmartImagePage** existingSlot(int32_t x, int32_t y);
     void changing(int32_t x, int32_t y, SmartImagePage** slot);
     void createFromSource(SmartImagePage** slot, ilImage* source, int32_t x, int32_t y);

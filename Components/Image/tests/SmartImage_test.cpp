@@ -446,6 +446,45 @@ TEST_F(SmartImage, FillsHoldsAndHandedOutPages) {
 // across the bounds, some outside), folded oldest first into the base as dropping an undo history does:
 // folding inside a fold scope leaves the base and the top link exactly as folding one commit at a time,
 // also outside the base's bounds (exposed afterwards by growing them).
+// Reading through a chain of copies asks every link on the way whether it holds the page; a link that only
+// passed the question on hands out no slot, so that dropping it walks no slots and its first write anywhere
+// still takes the embedded block.
+TEST_F(SmartImage, LookupsDownAChainHandOutNoSlotsOfTheLinksTheyPass) {
+    om::RefPtr<ilSmartImage> base(new ilSmartImage(rgba(0, 0, 0, 0)));
+    const int32_t spots[][2] = {{10, 10}, {3000, 100}, {500, 2500}, {1900, 1900}};
+    for (size_t i = 0; i < std::size(spots); ++i)
+        put(base.get(), spots[i][0], spots[i][1], 0xff000010u + uint32_t(i));
+    std::vector<om::RefPtr<ilSmartImage>> chain;
+    ilImage* below = base.get();
+    for (int32_t i = 0; i < 6; ++i) {
+        chain.emplace_back(new ilSmartImage(below));
+        below = chain.back().get();
+    }
+    ilSmartImage* top = chain.back().get();
+    for (size_t i = 0; i < std::size(spots); ++i)
+        EXPECT_EQ(pixel(top, spots[i][0], spots[i][1]), 0xff000010u + uint32_t(i));
+    for (int32_t y = 0; y < 4096; y += 128)
+        for (int32_t x = 0; x < 4096; x += 128)
+            EXPECT_EQ(top->pageMap.pageSeenAt(x, y), base->pageMap.heldPage(x, y)) << x << "," << y;
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        const SmartImagePageMap& map = chain[i]->pageMap;
+        EXPECT_GT(map.firstBlock.usedFrom, map.firstBlock.usedTo) << "link " << i;
+        EXPECT_EQ(map.firstBlock.next, nullptr) << "link " << i;
+    }
+    // The first write of a link that was only read through moves its embedded block there.
+    put(chain[2].get(), 5000, 6000, 0xff0000aau);
+    EXPECT_EQ(chain[2]->pageMap.firstBlock.x, 4096);
+    EXPECT_EQ(chain[2]->pageMap.firstBlock.next, nullptr);
+    EXPECT_EQ(pixel(chain[2].get(), 5000, 6000), 0xff0000aau);
+    EXPECT_EQ(pixel(chain[1].get(), 5000, 6000), 0u);
+    EXPECT_EQ(pixel(top, 5000, 6000), 0u);  // copies made before the write keep the link as it was
+    for (size_t i = 0; i < std::size(spots); ++i)
+        for (const om::RefPtr<ilSmartImage>& link : chain)
+            EXPECT_EQ(pixel(link.get(), spots[i][0], spots[i][1]), 0xff000010u + uint32_t(i));
+    while (!chain.empty())
+        chain.pop_back();
+}
+
 TEST_F(SmartImage, FoldingAChainInAScopeMatchesFoldingItCommitByCommit) {
     struct World {
         om::RefPtr<ilSmartImage> base;

@@ -190,7 +190,7 @@ PntUndoStroke* PntUndoStroke::NextStrokeAfter(Iterator at, Iterator end, Iterato
             // A plain stroke record, the common case of a long history: FindRelated's answer without its
             // casts and reference copies. Its tag is the last one added, so the search starts there.
             auto* stroke = static_cast<PntUndoStroke*>(candidate);
-            const std::vector<IdText>& tags = stroke->ids();
+            const auto& tags = stroke->ids();
             bool tagged = false;
             for (size_t i = tags.size(); i-- > 0 && !tagged;) {
                 tagged = std::strcmp(tags[i].text, name()) == 0;
