@@ -185,6 +185,25 @@ omNumberValue::omNumberValue(std::uint8_t value) : m_kind(Unsigned), m_unsigned(
 omNumberValue::omNumberValue(std::uint16_t value) : m_kind(Unsigned), m_unsigned(value) {}
 omNumberValue::omNumberValue(std::uint32_t value) : m_kind(Unsigned), m_unsigned(value) {}
 
+void omNumberValue::takeNumber(const omNumberValue& other) {
+    m_kind = other.m_kind;
+    switch (m_kind) {
+    case Bool:
+        m_real = 0.0;
+        m_bool = other.m_bool;
+        break;
+    case Real:
+        m_real = other.m_real;
+        break;
+    case Signed:
+        m_signed = other.m_signed;
+        break;
+    case Unsigned:
+        m_unsigned = other.m_unsigned;
+        break;
+    }
+}
+
 IString omNumberValue::toString() const {
     IString text;
     switch (m_kind) {

@@ -148,6 +148,9 @@ public:
     omString::IString toString() const override;
 
     Kind kind() const { return m_kind; }
+    // Takes other's kind and number, keeping this node's references: for a reader that refills a
+    // dictionary it reuses.
+    void takeNumber(const omNumberValue& other);
 
     // A real is true unless it equals 0.0 (NaN is true); an integer unless it is 0.
     bool boolValue() const;
