@@ -501,8 +501,16 @@ public:
             delete action;
     }
 
-    bool startElement(std::string_view name) override;
-    bool endElement(std::string_view name) override;
+    bool startElement(std::string_view name) override {
+        const bool accepted = start(name);
+        setWantsText(readsText());
+        return accepted;
+    }
+    bool endElement(std::string_view name) override {
+        const bool accepted = end(name);
+        setWantsText(readsText());
+        return accepted;
+    }
     bool characters(std::string_view text) override;
 
     float duration() const { return m_duration; }
@@ -537,6 +545,10 @@ private:
             dictionary->release();
         dictionary = nullptr;
     }
+    bool start(std::string_view name);
+    bool end(std::string_view name);
+    // Whether the text of the element now open is read: that of the leaves, keys and values.
+    bool readsText() const;
     bool propertiesStart(std::string_view name);
     bool propertiesEnd(std::string_view name);
     void readValue();
@@ -607,7 +619,24 @@ Code codeOfName(std::string_view name) {
     }
 }
 
-bool QuickRecordingReader::startElement(std::string_view name) {
+bool QuickRecordingReader::readsText() const {
+    using H = omActionXMLDataFile::ContentHandler;
+    if (m_stack.empty())
+        return false;
+    switch (m_stack.back()) {
+    case kInProperties:
+        return m_place == kInKey || m_place == kInValue;
+    case H::kStart:
+    case H::kDuration:
+    case H::kType:
+    case H::kTypeId:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QuickRecordingReader::start(std::string_view name) {
     using H = omActionXMLDataFile::ContentHandler;
     if (!m_stack.empty() && m_stack.back() == kInProperties)
         return propertiesStart(name);
@@ -822,28 +851,13 @@ bool QuickRecordingReader::propertiesEnd(std::string_view name) {
 }
 
 bool QuickRecordingReader::characters(std::string_view text) {
-    using H = omActionXMLDataFile::ContentHandler;
-    if (m_stack.empty())
-        return true;
-    switch (m_stack.back()) {
-    case kInProperties:
-        // Text between the dictionary's elements is not read.
-        if (m_place == kInKey || m_place == kInValue)
-            m_text.append(text);
-        return true;
-    case H::kStart:
-    case H::kDuration:
-    case H::kType:
-    case H::kTypeId:
+    // Text inside the other elements is never read.
+    if (readsText())
         m_text.append(text);
-        return true;
-    default:
-        // Text inside the other elements is never read.
-        return true;
-    }
+    return true;
 }
 
-bool QuickRecordingReader::endElement(std::string_view name) {
+bool QuickRecordingReader::end(std::string_view name) {
     using H = omActionXMLDataFile::ContentHandler;
     if (m_stack.empty())
         return false;

@@ -179,10 +179,16 @@ bool SAXXMLReaderImpl::parseString(const IString& text) {
 
 bool SAXXMLReaderImpl::parseFileUtf8(const IString& path, SAXUtf8Handler& handler) {
     URLParserCtxtFactory factory(path);
+    // Undone however the parse ends, a handler's exception included.
+    struct Attach {
+        SAXXMLReaderImpl& reader;
+        ~Attach() {
+            reader.m_utf8 = nullptr;
+            reader.m_handlers.characters = &onCharacters;
+        }
+    } attach{*this};
     m_utf8 = &handler;
-    const bool parsed = parse(factory);
-    m_utf8 = nullptr;
-    return parsed;
+    return parse(factory);
 }
 
 bool SAXXMLReaderImpl::parse(IParserCtxtFactory& factory) {
@@ -301,6 +307,7 @@ void SAXXMLReaderImpl::onStartElement(void* userData, const xmlChar* name, const
     SAXXMLReaderImpl& reader = self(userData);
     if (reader.m_utf8) {
         reader.deliver([&] { return reader.m_utf8->startElement(reinterpret_cast<const char*>(name)); });
+        reader.m_handlers.characters = reader.m_utf8->wantsText() ? &onCharacters : nullptr;
         return;
     }
     reader.deliver([&] {
@@ -325,6 +332,8 @@ void SAXXMLReaderImpl::onEndElement(void* userData, const xmlChar* name) {
     SAXXMLReaderImpl& reader = self(userData);
     if (reader.m_utf8) {
         reader.deliver([&] { return reader.m_utf8->endElement(reinterpret_cast<const char*>(name)); });
+        // libxml2 reads the table at every piece of text: without the entry it calls nothing.
+        reader.m_handlers.characters = reader.m_utf8->wantsText() ? &onCharacters : nullptr;
         return;
     }
     reader.deliver([&] {

@@ -41,6 +41,16 @@ public:
     virtual bool startElement(std::string_view name) = 0;
     virtual bool endElement(std::string_view name) = 0;
     virtual bool characters(std::string_view text) = 0;
+
+    // Read after every start and end tag: while false, text (the white space between elements of a
+    // large document, mostly) is not handed over at all, which spares a call for text dropped anyway.
+    bool wantsText() const { return m_wantsText; }
+
+protected:
+    void setWantsText(bool wanted) { m_wantsText = wanted; }
+
+private:
+    bool m_wantsText = true;
 };
 
 // The position of a diagnostic.
