@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -407,6 +408,12 @@ IString decodeUtf8(std::string_view bytes) {
     return IString(units.data(), static_cast<unsigned>(units.size()));
 }
 
+// A name against a literal, compared in place (the length is known where it is called).
+template <std::size_t N>
+bool is(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 bool isAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -591,6 +598,7 @@ private:
     bool m_numbersOnly = true;
     std::string m_signature;
     std::vector<Shape> m_shapes;
+    std::size_t m_lastShape = 0;
     float m_duration = 0.0f;
     std::vector<omAction*> m_actions;
     std::int64_t m_eventCount = 0;
@@ -600,20 +608,20 @@ Code codeOfName(std::string_view name) {
     using H = omActionXMLDataFile::ContentHandler;
     switch (name.size()) {
     case 4:
-        return name == "dict" ? H::kDict : name == "type" ? H::kType : H::kOther;
+        return is(name, "dict") ? H::kDict : is(name, "type") ? H::kType : H::kOther;
     case 5:
-        return name == "event" ? H::kEvent : name == "start" ? H::kStart : H::kOther;
+        return is(name, "event") ? H::kEvent : is(name, "start") ? H::kStart : H::kOther;
     case 6:
-        return name == "action" ? H::kAction : name == "events" ? H::kEvents : name == "typeid" ? H::kTypeId
+        return is(name, "action") ? H::kAction : is(name, "events") ? H::kEvents : is(name, "typeid") ? H::kTypeId
                                                                                                 : H::kOther;
     case 7:
-        return name == "actions" ? H::kActions : H::kOther;
+        return is(name, "actions") ? H::kActions : H::kOther;
     case 8:
-        return name == "duration" ? H::kDuration : H::kOther;
+        return is(name, "duration") ? H::kDuration : H::kOther;
     case 9:
-        return name == "recording" ? H::kRecording : H::kOther;
+        return is(name, "recording") ? H::kRecording : H::kOther;
     case 10:
-        return name == "properties" ? H::kProperties : H::kOther;
+        return is(name, "properties") ? H::kProperties : H::kOther;
     default:
         return H::kOther;
     }
@@ -687,7 +695,7 @@ bool QuickRecordingReader::propertiesStart(std::string_view name) {
     m_text.clear();
     switch (m_place) {
     case kBeforeDict:
-        if (name != "dict")
+        if (!is(name, "dict"))
             return false;
         m_entryCount = 0;
         m_numbersOnly = true;
@@ -695,20 +703,20 @@ bool QuickRecordingReader::propertiesStart(std::string_view name) {
         m_place = kExpectKey;
         return true;
     case kExpectKey:
-        if (name != "key")
+        if (!is(name, "key"))
             return false;
         m_place = kInKey;
         return true;
     case kExpectValue:
-        if (name == "integer")
+        if (is(name, "integer"))
             m_valueKind = kInteger;
-        else if (name == "real")
+        else if (is(name, "real"))
             m_valueKind = kReal;
-        else if (name == "string")
+        else if (is(name, "string"))
             m_valueKind = kString;
-        else if (name == "true")
+        else if (is(name, "true"))
             m_valueKind = kTrue;
-        else if (name == "false")
+        else if (is(name, "false"))
             m_valueKind = kFalse;
         else
             return false;
@@ -778,11 +786,17 @@ omDictionary* QuickRecordingReader::makeDictionary() {
 }
 
 omDictionary* QuickRecordingReader::reusedDictionary() {
+    // Events of one kind mostly follow each other: the last shape is tried first.
     Shape* found = nullptr;
-    for (Shape& shape : m_shapes) {
-        if (shape.signature == m_signature) {
-            found = &shape;
-            break;
+    if (m_lastShape < m_shapes.size() && m_shapes[m_lastShape].signature == m_signature) {
+        found = &m_shapes[m_lastShape];
+    } else {
+        for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+            if (m_shapes[i].signature == m_signature) {
+                found = &m_shapes[i];
+                m_lastShape = i;
+                break;
+            }
         }
     }
     if (found == nullptr) {
@@ -798,6 +812,7 @@ omDictionary* QuickRecordingReader::reusedDictionary() {
         for (std::size_t i = 0; i < m_entryCount; ++i)
             shape.numbers.push_back(dictionary->numberForKey(trimmedText(m_entries[i].key)));
         m_shapes.push_back(std::move(shape));
+        m_lastShape = m_shapes.size() - 1;
         found = &m_shapes.back();
     } else {
         for (std::size_t i = 0; i < m_entryCount; ++i)

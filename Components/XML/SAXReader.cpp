@@ -281,7 +281,9 @@ void SAXXMLReaderImpl::deliver(Call call) {
         return;
     }
     try {
-        answer(call());
+        if (!call()) {
+            answer(false);
+        }
     } catch (...) {
         keep(std::current_exception());
     }
