@@ -391,11 +391,11 @@ bool omActionXMLDataFile::ContentHandler::onEndElement(const IString& uri, const
 // ---- the quick reader -------------------------------------------------------------------------------
 //
 // Reads the documents the program writes straight from libxml2's UTF-8 bytes: the names written in lower
-// case, white space between elements, and properties as one dictionary of keys with integer, real,
-// string, true or false values. It builds what the general reader builds from the same document. It
-// gives up at anything else (other names or letter cases, other values, text between elements, every
-// fault of the document), and the general reader then reads the whole document again, so that it alone
-// decides what is read and every error's text.
+// case, and properties as one dictionary of keys with integer, real, string, true or false values. It
+// builds what the general reader builds from the same document (text between elements is dropped by
+// both). It gives up at anything else (other names or letter cases, unknown elements, other values,
+// every fault of the document), and the general reader then reads the whole document again, so that it
+// alone decides what unusual documents hold and every error's text.
 
 namespace {
 
