@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "Image/Base/Image.h"
 
@@ -131,6 +132,30 @@ IString omDictionary::toString() const {
 omValue* omDictionary::valueForKey(const IString& key) const {
     const Map::iterator entry = m_entries.find(key);
     return entry == m_entries.end() ? nullptr : entry.value();
+}
+
+omValue* omDictionary::valueForKey(const char16_t* key) const {
+    constexpr std::int32_t kSearchedInPlace = 16;
+    if (m_entries.size() > kSearchedInPlace) {
+        return valueForKey(IString(key));
+    }
+    const std::u16string_view wanted = key != nullptr ? std::u16string_view(key) : std::u16string_view();
+    // Keys ascend in code-unit order, the order of IString::compare.
+    for (Map::iterator entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
+        const IString& stored = entry.key();
+        const std::u16string_view have(stored.c_str(), std::size_t(stored.length()));
+        if (have == wanted) {
+            return entry.value();
+        }
+        if (wanted < have) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
+omNumberValue* omDictionary::numberForKey(const char16_t* key) const {
+    return dynamic_cast<omNumberValue*>(valueForKey(key));
 }
 
 omArray* omDictionary::arrayForKey(const IString& key) const {
