@@ -269,8 +269,9 @@ TEST_F(RecordingFileTest, QuickReaderReadsWhatTheGeneralReaderReads) {
         const bool quickRead = quickOnly.read(ReadPath::quickOnly);
         quick += quickRead ? 1 : 0;
         // The writer's own form is always the quick reader's.
-        if (odd == 0)
+        if (odd == 0) {
             EXPECT_EQ(quickRead, read[1]) << text;
+        }
     }
     // Both readers met documents of every kind.
     EXPECT_GT(quick, 75);
