@@ -2,13 +2,18 @@
 
 #include <stdlib.h>
 
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "Base/Filename.h"
 #include "Base/TempDirectory.h"
+#include "Base/Utf8.h"
 #include "Commands/Actions/Action.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "XML/SAXReader.h"
@@ -383,7 +388,574 @@ bool omActionXMLDataFile::ContentHandler::onEndElement(const IString& uri, const
     }
 }
 
-bool omActionXMLDataFile::read() {
+// ---- the quick reader -------------------------------------------------------------------------------
+//
+// Reads the documents the program writes straight from libxml2's UTF-8 bytes: the names written in lower
+// case, and properties as one dictionary of keys with integer, real, string, true or false values. It
+// builds what the general reader builds from the same document (text between elements is dropped by
+// both). It gives up at anything else (other names or letter cases, unknown elements, other values,
+// every fault of the document), and the general reader then reads the whole document again, so that it
+// alone decides what unusual documents hold and every error's text.
+
+namespace {
+
+using Code = omActionXMLDataFile::ContentHandler::Code;
+
+IString decodeUtf8(std::string_view bytes) {
+    std::u16string units(bytes.size(), u'\0');
+    bool wellFormed = true;
+    units.resize(omString::utf8::decodeToUtf16(bytes.data(), bytes.size(), units.data(), units.size(), wellFormed));
+    return IString(units.data(), static_cast<unsigned>(units.size()));
+}
+
+// A name against a literal, compared in place (the length is known where it is called).
+template <std::size_t N>
+bool is(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
+bool isAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+std::string_view trimAscii(std::string_view text) {
+    while (!text.empty() && isAsciiSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isAsciiSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The text trimmed of white space, as the general reader trims it.
+IString trimmedText(std::string_view text) {
+    if (isAscii(text)) {
+        const std::string_view ascii = trimAscii(text);
+        std::u16string units(ascii.begin(), ascii.end());
+        return IString(units.data(), static_cast<unsigned>(units.size()));
+    }
+    IString decoded = decodeUtf8(text);
+    decoded.trimLeft().trimRight();
+    return decoded;
+}
+
+// Up to nine digits with an optional minus sign, where every parse of the general reader gives the number
+// itself.
+bool shortInteger(std::string_view text, std::int32_t& value) {
+    text = trimAscii(text);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > 9)
+        return false;
+    std::int32_t number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + (c - '0');
+    }
+    value = negative ? -number : number;
+    return true;
+}
+
+// Digits, a point with digits and an exponent, as the writer writes reals: parsed to the nearest double,
+// as the general reader's parse does.
+bool plainReal(std::string_view text, double& value) {
+    text = trimAscii(text);
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > start;
+    };
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    if (!digits())
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    if (i != text.size())
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+class QuickRecordingReader : public omXML::SAXUtf8Handler {
+public:
+    ~QuickRecordingReader() override {
+        for (Shape& shape : m_shapes)
+            shape.dictionary->release();
+        clearAction();
+        for (omAction* action : m_actions)
+            delete action;
+    }
+
+    bool startElement(std::string_view name) override {
+        const bool accepted = start(name);
+        setWantsText(readsText());
+        return accepted;
+    }
+    bool endElement(std::string_view name) override {
+        const bool accepted = end(name);
+        setWantsText(readsText());
+        return accepted;
+    }
+    bool characters(std::string_view text) override;
+
+    float duration() const { return m_duration; }
+    std::vector<omAction*> takeActions() {
+        std::vector<omAction*> actions;
+        actions.swap(m_actions);
+        return actions;
+    }
+
+private:
+    // Where a properties element is: its dictionary, a key, a value, and the element's end.
+    enum Place { kBeforeDict, kExpectKey, kInKey, kExpectValue, kInValue, kAfterDict };
+    enum ValueKind { kInteger, kReal, kString, kTrue, kFalse };
+    static constexpr int kInProperties = 100;
+
+    void clearEvent() {
+        m_eventTypeId = -1;
+        release(m_eventProperties);
+    }
+    void clearAction() {
+        clearEvent();
+        m_actionType = IString();
+        release(m_actionProperties);
+        for (omActionEvent* event : m_events)
+            delete event;
+        m_events.clear();
+        m_start = 0.0f;
+        release(m_dictionary);
+    }
+    static void release(omDictionary*& dictionary) {
+        if (dictionary != nullptr)
+            dictionary->release();
+        dictionary = nullptr;
+    }
+    bool start(std::string_view name);
+    bool end(std::string_view name);
+    // Whether the text of the element now open is read: that of the leaves, keys and values.
+    bool readsText() const;
+    bool propertiesStart(std::string_view name);
+    bool propertiesEnd(std::string_view name);
+    void readValue();
+    omDictionary* makeDictionary();
+    omDictionary* reusedDictionary();
+
+    // One value read, before it goes into a dictionary.
+    struct Entry {
+        std::string key;  // as written
+        ValueKind kind = kInteger;
+        bool negative = false;
+        std::int32_t integer = 0;
+        double real = 0.0;
+        IString text;  // a string's, or an integer's that is not short
+    };
+    omNumberValue numberOf(const Entry& entry) const;
+    // Events of one kind have the same keys and kinds of value: their dictionary is made once and its
+    // numbers refilled for each (events read their numbers out and keep nothing of it).
+    struct Shape {
+        std::string signature;  // the keys as written, each followed by its value's kind
+        omDictionary* dictionary;
+        std::vector<omNumberValue*> numbers;  // in the order of the keys
+    };
+    static constexpr std::size_t kMaxShapes = 16;
+
+    std::vector<int> m_stack;
+    std::string m_text;
+    IString m_actionType;
+    omDictionary* m_actionProperties = nullptr;
+    std::vector<omActionEvent*> m_events;
+    float m_start = 0.0f;
+    std::int64_t m_eventTypeId = -1;
+    omDictionary* m_eventProperties = nullptr;
+    // The properties element being read.
+    Place m_place = kBeforeDict;
+    ValueKind m_valueKind = kInteger;
+    omDictionary* m_dictionary = nullptr;
+    std::vector<Entry> m_entries;
+    std::size_t m_entryCount = 0;
+    bool m_numbersOnly = true;
+    std::string m_signature;
+    std::vector<Shape> m_shapes;
+    std::size_t m_lastShape = 0;
+    float m_duration = 0.0f;
+    std::vector<omAction*> m_actions;
+    std::int64_t m_eventCount = 0;
+};
+
+Code codeOfName(std::string_view name) {
+    using H = omActionXMLDataFile::ContentHandler;
+    switch (name.size()) {
+    case 4:
+        return is(name, "dict") ? H::kDict : is(name, "type") ? H::kType : H::kOther;
+    case 5:
+        return is(name, "event") ? H::kEvent : is(name, "start") ? H::kStart : H::kOther;
+    case 6:
+        return is(name, "action") ? H::kAction : is(name, "events") ? H::kEvents : is(name, "typeid") ? H::kTypeId
+                                                                                                : H::kOther;
+    case 7:
+        return is(name, "actions") ? H::kActions : H::kOther;
+    case 8:
+        return is(name, "duration") ? H::kDuration : H::kOther;
+    case 9:
+        return is(name, "recording") ? H::kRecording : H::kOther;
+    case 10:
+        return is(name, "properties") ? H::kProperties : H::kOther;
+    default:
+        return H::kOther;
+    }
+}
+
+bool QuickRecordingReader::readsText() const {
+    using H = omActionXMLDataFile::ContentHandler;
+    if (m_stack.empty())
+        return false;
+    switch (m_stack.back()) {
+    case kInProperties:
+        return m_place == kInKey || m_place == kInValue;
+    case H::kStart:
+    case H::kDuration:
+    case H::kType:
+    case H::kTypeId:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QuickRecordingReader::start(std::string_view name) {
+    using H = omActionXMLDataFile::ContentHandler;
+    if (!m_stack.empty() && m_stack.back() == kInProperties)
+        return propertiesStart(name);
+    m_text.clear();
+    const Code code = codeOfName(name);
+    if (m_stack.empty()) {
+        if (code != H::kRecording)
+            return false;
+        m_stack.push_back(code);
+        return true;
+    }
+    switch (m_stack.back()) {
+    case H::kRecording:
+        if (code != H::kActions && code != H::kDuration)
+            return false;
+        break;
+    case H::kActions:
+        if (code != H::kAction)
+            return false;
+        clearAction();
+        break;
+    case H::kAction:
+        if (code != H::kEvents && code != H::kProperties && code != H::kStart && code != H::kType)
+            return false;
+        break;
+    case H::kEvents:
+        if (code != H::kEvent)
+            return false;
+        clearEvent();
+        break;
+    case H::kEvent:
+        if (code != H::kProperties && code != H::kType && code != H::kTypeId)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (code == H::kProperties) {
+        m_stack.push_back(kInProperties);
+        m_place = kBeforeDict;
+        return true;
+    }
+    m_stack.push_back(code);
+    return true;
+}
+
+bool QuickRecordingReader::propertiesStart(std::string_view name) {
+    m_text.clear();
+    switch (m_place) {
+    case kBeforeDict:
+        if (!is(name, "dict"))
+            return false;
+        m_entryCount = 0;
+        m_numbersOnly = true;
+        m_signature.clear();
+        m_place = kExpectKey;
+        return true;
+    case kExpectKey:
+        if (!is(name, "key"))
+            return false;
+        m_place = kInKey;
+        return true;
+    case kExpectValue:
+        if (is(name, "integer"))
+            m_valueKind = kInteger;
+        else if (is(name, "real"))
+            m_valueKind = kReal;
+        else if (is(name, "string"))
+            m_valueKind = kString;
+        else if (is(name, "true"))
+            m_valueKind = kTrue;
+        else if (is(name, "false"))
+            m_valueKind = kFalse;
+        else
+            return false;
+        m_place = kInValue;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QuickRecordingReader::readValue() {
+    Entry& entry = m_entries[m_entryCount - 1];
+    entry.kind = m_valueKind;
+    switch (m_valueKind) {
+    case kInteger:
+        entry.negative = m_text.find('-') != std::string::npos;
+        if (!shortInteger(m_text, entry.integer)) {
+            entry.text = decodeUtf8(m_text);
+            entry.integer = entry.negative ? omXML::parseLong(entry.text, 0)
+                                           : std::int32_t(omXML::parseULong(entry.text, 0));
+        }
+        break;
+    case kReal:
+        if (!plainReal(m_text, entry.real))
+            entry.real = omXML::parseDouble(decodeUtf8(m_text), 0.0);
+        break;
+    case kString:
+        entry.text = trimmedText(m_text);
+        m_numbersOnly = false;
+        break;
+    case kTrue:
+    case kFalse:
+        break;
+    }
+    m_signature += char('0' + int(m_valueKind) + (entry.negative && m_valueKind == kInteger ? 8 : 0));
+}
+
+omNumberValue QuickRecordingReader::numberOf(const Entry& entry) const {
+    switch (entry.kind) {
+    case kInteger:
+        return entry.negative ? omNumberValue(entry.integer) : omNumberValue(std::uint32_t(entry.integer));
+    case kReal:
+        return omNumberValue(entry.real);
+    case kTrue:
+        return omNumberValue(true);
+    default:
+        return omNumberValue(false);
+    }
+}
+
+omDictionary* QuickRecordingReader::makeDictionary() {
+    auto* dictionary = new omDictionary;
+    dictionary->retain();
+    for (std::size_t i = 0; i < m_entryCount; ++i) {
+        const Entry& entry = m_entries[i];
+        omValue* value = nullptr;
+        if (entry.kind == kString) {
+            value = new omStringValue(entry.text);
+        } else {
+            auto* number = new omNumberValue(false);
+            number->takeNumber(numberOf(entry));
+            value = number;
+        }
+        dictionary->setValueForKey(trimmedText(entry.key), value);
+    }
+    return dictionary;
+}
+
+omDictionary* QuickRecordingReader::reusedDictionary() {
+    // Events of one kind mostly follow each other: the last shape is tried first.
+    Shape* found = nullptr;
+    if (m_lastShape < m_shapes.size() && m_shapes[m_lastShape].signature == m_signature) {
+        found = &m_shapes[m_lastShape];
+    } else {
+        for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+            if (m_shapes[i].signature == m_signature) {
+                found = &m_shapes[i];
+                m_lastShape = i;
+                break;
+            }
+        }
+    }
+    if (found == nullptr) {
+        if (m_shapes.size() == kMaxShapes)
+            return nullptr;
+        omDictionary* dictionary = makeDictionary();
+        // A key written twice leaves fewer entries than values: such a dictionary is made afresh.
+        if (std::size_t(dictionary->count()) != m_entryCount) {
+            dictionary->release();
+            return nullptr;
+        }
+        Shape shape{m_signature, dictionary, {}};
+        for (std::size_t i = 0; i < m_entryCount; ++i)
+            shape.numbers.push_back(dictionary->numberForKey(trimmedText(m_entries[i].key)));
+        m_shapes.push_back(std::move(shape));
+        m_lastShape = m_shapes.size() - 1;
+        found = &m_shapes.back();
+    } else {
+        for (std::size_t i = 0; i < m_entryCount; ++i)
+            found->numbers[i]->takeNumber(numberOf(m_entries[i]));
+    }
+    found->dictionary->retain();
+    return found->dictionary;
+}
+
+bool QuickRecordingReader::propertiesEnd(std::string_view name) {
+    using H = omActionXMLDataFile::ContentHandler;
+    switch (m_place) {
+    case kBeforeDict:
+    case kAfterDict: {
+        // The end of the properties element.
+        m_stack.pop_back();
+        if (m_dictionary != nullptr) {
+            omDictionary*& target = m_stack.back() == H::kEvent ? m_eventProperties : m_actionProperties;
+            release(target);
+            target = m_dictionary;
+            m_dictionary = nullptr;
+        }
+        return true;
+    }
+    case kExpectKey: {
+        // The end of the dictionary.
+        const bool forEvent = m_stack.size() >= 2 && m_stack[m_stack.size() - 2] == H::kEvent;
+        m_dictionary = forEvent && m_numbersOnly ? reusedDictionary() : nullptr;
+        if (m_dictionary == nullptr)
+            m_dictionary = makeDictionary();
+        m_place = kAfterDict;
+        return true;
+    }
+    case kInKey: {
+        if (m_entries.size() == m_entryCount)
+            m_entries.emplace_back();
+        m_entries[m_entryCount++].key.assign(m_text);
+        m_signature += m_text;
+        m_signature += '\0';
+        m_place = kExpectValue;
+        return true;
+    }
+    case kInValue:
+        (void)name;
+        readValue();
+        m_place = kExpectKey;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QuickRecordingReader::characters(std::string_view text) {
+    // Text inside the other elements is never read.
+    if (readsText())
+        m_text.append(text);
+    return true;
+}
+
+bool QuickRecordingReader::end(std::string_view name) {
+    using H = omActionXMLDataFile::ContentHandler;
+    if (m_stack.empty())
+        return false;
+    if (m_stack.back() == kInProperties)
+        return propertiesEnd(name);
+    const int code = m_stack.back();
+    m_stack.pop_back();
+    const int parent = m_stack.empty() ? -1 : m_stack.back();
+    switch (code) {
+    case H::kAction: {
+        if (m_actionType.isEmpty() || std::int64_t(m_actions.size()) >= kMaxActions)
+            return false;
+        omActionEventList events;
+        events.reserve(std::int32_t(m_events.size()));
+        for (omActionEvent* event : m_events)
+            events.append(event);
+        m_events.clear();
+        omAction* action = omActionRegistry::instance().create(omString::CString(m_actionType.asUTF8()),
+                                                               m_actionProperties, events);
+        release(m_actionProperties);
+        if (action == nullptr)
+            return false;
+        action->setStartTime(m_start);
+        m_actions.push_back(action);
+        return true;
+    }
+    case H::kEvent: {
+        if (m_eventTypeId < 0 || m_eventTypeId > 0xFFFF || ++m_eventCount > kMaxEvents)
+            return false;
+        omActionEvent* event = TpEventFactory::instance().create(std::uint16_t(m_eventTypeId));
+        if (event == nullptr)
+            return false;
+        if (m_eventProperties != nullptr)
+            event->readProperties(*m_eventProperties);
+        clearEvent();
+        m_events.push_back(event);
+        return true;
+    }
+    case H::kStart:
+        m_start = omXML::parseFloat(decodeUtf8(m_text), 0.0f);
+        return !badTime(m_start);
+    case H::kDuration:
+        m_duration = omXML::parseFloat(decodeUtf8(m_text), 0.0f);
+        return !badTime(m_duration);
+    case H::kType:
+        // An event's type is not kept: its id alone makes the event.
+        if (parent == H::kAction)
+            m_actionType = trimmedText(m_text);
+        return true;
+    case H::kTypeId: {
+        std::int32_t number = 0;
+        if (shortInteger(m_text, number)) {
+            m_eventTypeId = number < 0 ? -1 : number;
+        } else {
+            const double id = omXML::parseDouble(decodeUtf8(m_text), 0.0);
+            m_eventTypeId = id < 0.0 ? -1 : id > 1.0e9 ? std::int64_t(1000000000) : std::int64_t(id);
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+bool omActionXMLDataFile::readQuickly() {
+    const std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
+    if (!reader)
+        return false;
+    QuickRecordingReader quick;
+    if (!reader->parseFileUtf8(m_fileName, quick))
+        return false;
+    m_duration = quick.duration();
+    m_actions = quick.takeActions();
+    return true;
+}
+
+bool omActionXMLDataFile::read(ReadPath path) {
+    if (path != ReadPath::generalOnly && readQuickly())
+        return true;
+    if (path == ReadPath::quickOnly)
+        return false;
     const std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
     if (!reader) {
         m_errorText = u"cannot create an XML reader";

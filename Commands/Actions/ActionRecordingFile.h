@@ -34,8 +34,11 @@ public:
 
     // Writes the actions (borrowed) and duration as the XML document at the file name.
     bool write(const std::vector<omAction*>& actions, float duration);
-    // Reads the XML document; on failure the reason is in errorText and no action is kept.
-    bool read();
+    enum class ReadPath { quickFirst, quickOnly, generalOnly };
+    // Reads the XML document; on failure the reason is in errorText and no action is kept. A document
+    // as the program writes it is read by a quick reader, anything else by the general one; the other
+    // two paths take one reader alone, for comparing them (quickOnly leaves errorText empty).
+    bool read(ReadPath path = ReadPath::quickFirst);
 
     float duration() const { return m_duration; }
     // The actions read, handed over to the caller.
@@ -45,6 +48,8 @@ public:
     class ContentHandler;
 
 private:
+    bool readQuickly();
+
     omString::IString m_fileName;
     float m_duration = 0.0f;
     std::vector<omAction*> m_actions;

@@ -3,10 +3,12 @@
 
 #include <stdlib.h>
 
+#include <cctype>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 
 #include "ActionTestSupport.h"
 #include "Commands/Actions/ActionRecordingFile.h"
@@ -122,6 +124,160 @@ struct HostileCase {
     std::string text;
     const char* message;  // the start of the error text
 };
+
+// The quick reader against the general one on random documents: the writer's own form, and the same
+// with other letter cases, number forms, values, elements, text and faults mixed in. Both must accept the
+// same documents and build the same recording (written out again byte for byte), or refuse with the
+// same message.
+class RandomRecording {
+public:
+    explicit RandomRecording(unsigned seed) : m_random(seed) {}
+
+    // odd: how often, out of 100, a part strays from the writer's form.
+    std::string document(int odd) {
+        m_odd = odd;
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+        const std::string root = name("recording");
+        text += "<" + root + " version=\"1.2\">\n" + space() + "<duration>" +
+                (stray() ? pick({"2.5", " 3 ", "-1", "abc", "1e9"}) : "600.000000") + "</duration>\n" + space() +
+                "<actions>\n";
+        for (int a = int(next(4)); a > 0; --a)
+            text += action();
+        return text + space() + "</actions>\n</" + root + ">\n";
+    }
+
+private:
+    unsigned next(unsigned n) { return unsigned(m_random()) % n; }
+    bool stray() { return int(next(100)) < m_odd; }
+    std::string pick(std::initializer_list<const char*> choices) {
+        return *(choices.begin() + next(unsigned(choices.size())));
+    }
+    std::string space() { return stray() ? pick({"", " ", "\t", "\r\n  ", "x", "&#32;", "<!-- note -->"}) : "  "; }
+    std::string name(const char* plain) {
+        std::string text = plain;
+        if (stray())
+            text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        return text;
+    }
+    std::string element(const char* plain, const std::string& content) {
+        const std::string n = name(plain);
+        return "<" + n + ">" + content + "</" + n + ">";
+    }
+
+    std::string action() {
+        std::string text = space() + "<action>" + space() +
+                           element("type", stray() ? pick({" Brush ", "Nope", "", "Undo", "Br&#117;sh"}) : "Brush") +
+                           space() + element("start", stray() ? pick({"-1", "1e3", "2,5", "abc", ""}) : "0.250000");
+        if (next(3) == 0)
+            text += space() + properties();
+        if (stray())
+            text += "<extra><dict/></extra>";
+        text += space() + "<events>\n";
+        for (int e = int(next(6)); e > 0; --e)
+            text += event();
+        return text + space() + "</events>\n" + space() + "</action>\n";
+    }
+
+    std::string event() {
+        std::string text = space() + "<event>" + space() + element("type", pick({"StrokeDelta", "StrokeDown", "Other"}));
+        if (!stray() || next(2) == 0) {
+            const std::string id = stray() ? pick({" 29 ", "+28", "28.9", "-3", "70000", "abc", "0x1C", "2&#56;", "4294967324"})
+                                           : pick({"28", "29", "30", "31", "37", "38", "22", "1"});
+            text += space() + element("typeid", id);
+        }
+        if (next(4) != 0)
+            text += space() + properties();
+        return text + space() + "</event>\n";
+    }
+
+    std::string properties() {
+        std::string text = "<properties>" + space() + "<" + name("dict") + ">";
+        for (int k = int(next(8)); k > 0; --k) {
+            text += space() + element("key", stray() ? pick({" x ", "pressure ", "", "caf\xC3\xA9", "t&amp;X"})
+                                                     : pick({"x", "y", "dx", "dy", "dt", "pressure", "timeStamp",
+                                                             "tiltX", "tiltY", "rotation", "flags"}));
+            text += space() + value();
+        }
+        if (stray())
+            text += pick({"<key>z</key>", "<dict/>", "<real>1</real>"});
+        text += space() + "</" + name("dict") + ">" + space();
+        if (stray())
+            text += "<dict/>";
+        return text + "</properties>";
+    }
+
+    std::string value() {
+        switch (next(stray() ? 9 : 4)) {
+        case 0:
+            return element("integer", stray() ? pick({" 7 ", "99999999999", "-2147483649", "0x1F", "+3", "1.5",
+                                                      "", "4294967295", "-0", "1&#50;"})
+                                              : pick({"0", "-5", "12", "32767", "65535", "-32768", "123456789"}));
+        case 1:
+            return element("real", stray() ? pick({"1e-320", "1e400", "1,5", " 3.25 ", "abc", "-7.125e-2", "1.",
+                                                   ".5", "-", "1.5e", "0x10"})
+                                           : pick({"0", "-0", "1.5", "2e3", "100", "600", "0.001",
+                                                   "1.0000000000000000209e-05", "-123.456789012345678"}));
+        case 2:
+            return stray() ? "<true/>" : "<false/>";
+        case 3:
+            return element("string", pick({" pen ", "caf\xC3\xA9", "a&lt;b", "", "<![CDATA[x<y]]>"}));
+        case 4:
+            return "<null/>";
+        case 5:
+            return "<array><integer>1</integer></array>";
+        case 6:
+            return "<dict><key>a</key><real>1</real></dict>";
+        case 7:
+            return "<image path=\"missing.tif\"/>";
+        default:
+            return "<Real>2</Real>";
+        }
+    }
+
+    std::mt19937 m_random;
+    int m_odd = 0;
+};
+
+TEST_F(RecordingFileTest, QuickReaderReadsWhatTheGeneralReaderReads) {
+    using ReadPath = omActionXMLDataFile::ReadPath;
+    RandomRecording random(143);
+    int quick = 0, accepted = 0;
+    for (int i = 0; i < 300; ++i) {
+        const int odd = i < 50 ? 0 : i < 150 ? 2 : 15;
+        const std::string text = random.document(odd);
+        const std::string path = write("random.xml", text);
+        std::string written[2];
+        bool read[2];
+        IString errors[2];
+        for (int general = 0; general < 2; ++general) {
+            omActionXMLDataFile file(fromUtf8(path));
+            read[general] = file.read(general ? ReadPath::generalOnly : ReadPath::quickFirst);
+            errors[general] = file.errorText();
+            std::vector<omAction*> actions = file.takeActions();
+            const std::string out = folder + "/written.xml";
+            omActionXMLDataFile copy(fromUtf8(out));
+            EXPECT_TRUE(copy.write(actions, file.duration()));
+            written[general] = readAll(out);
+            for (omAction* action : actions)
+                delete action;
+        }
+        ASSERT_EQ(read[0], read[1]) << text << errors[1].asUTF8();
+        EXPECT_EQ(written[0], written[1]) << text;
+        EXPECT_EQ(errors[0], errors[1]) << text;
+        accepted += read[1] ? 1 : 0;
+        omActionXMLDataFile quickOnly(fromUtf8(path));
+        const bool quickRead = quickOnly.read(ReadPath::quickOnly);
+        quick += quickRead ? 1 : 0;
+        // The writer's own form is always the quick reader's.
+        if (odd == 0) {
+            EXPECT_EQ(quickRead, read[1]) << text;
+        }
+    }
+    // Both readers met documents of every kind.
+    EXPECT_GT(quick, 75);
+    EXPECT_GT(accepted, quick + 10);
+    EXPECT_LT(accepted, 290);
+}
 
 TEST_F(RecordingFileTest, HostileDocumentsAreRefused) {
     const std::string images = "../outside.tif";

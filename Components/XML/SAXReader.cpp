@@ -140,6 +140,8 @@ xmlParserCtxtPtr StringParserCtxtFactory::createContext() {
 
 SAXXMLReader::~SAXXMLReader() = default;
 
+SAXUtf8Handler::~SAXUtf8Handler() = default;
+
 SAXXMLReader* createSAXXMLReader() {
     return new (std::nothrow) SAXXMLReaderImpl();
 }
@@ -175,10 +177,24 @@ bool SAXXMLReaderImpl::parseString(const IString& text) {
     return parse(factory);
 }
 
+bool SAXXMLReaderImpl::parseFileUtf8(const IString& path, SAXUtf8Handler& handler) {
+    URLParserCtxtFactory factory(path);
+    // Undone however the parse ends, a handler's exception included.
+    struct Attach {
+        SAXXMLReaderImpl& reader;
+        ~Attach() {
+            reader.m_utf8 = nullptr;
+            reader.m_handlers.characters = &onCharacters;
+        }
+    } attach{*this};
+    m_utf8 = &handler;
+    return parse(factory);
+}
+
 bool SAXXMLReaderImpl::parse(IParserCtxtFactory& factory) {
     m_stop = false;
     m_exception = nullptr;
-    if (!contentHandler()) {
+    if (!contentHandler() && !m_utf8) {
         return false;
     }
     const QuietGenericErrors quiet;
@@ -265,7 +281,9 @@ void SAXXMLReaderImpl::deliver(Call call) {
         return;
     }
     try {
-        answer(call());
+        if (!call()) {
+            answer(false);
+        }
     } catch (...) {
         keep(std::current_exception());
     }
@@ -273,16 +291,27 @@ void SAXXMLReaderImpl::deliver(Call call) {
 
 void SAXXMLReaderImpl::onStartDocument(void* userData) {
     SAXXMLReaderImpl& reader = self(userData);
+    if (reader.m_utf8) {
+        return;
+    }
     reader.deliver([&] { return reader.contentHandler()->startDocument(); });
 }
 
 void SAXXMLReaderImpl::onEndDocument(void* userData) {
     SAXXMLReaderImpl& reader = self(userData);
+    if (reader.m_utf8) {
+        return;
+    }
     reader.deliver([&] { return reader.contentHandler()->endDocument(); });
 }
 
 void SAXXMLReaderImpl::onStartElement(void* userData, const xmlChar* name, const xmlChar** attributes) {
     SAXXMLReaderImpl& reader = self(userData);
+    if (reader.m_utf8) {
+        reader.deliver([&] { return reader.m_utf8->startElement(reinterpret_cast<const char*>(name)); });
+        reader.m_handlers.characters = reader.m_utf8->wantsText() ? &onCharacters : nullptr;
+        return;
+    }
     reader.deliver([&] {
         reader.m_attributes.clear();
         for (const xmlChar** a = attributes; a && a[0]; a += 2) {
@@ -303,6 +332,12 @@ void SAXXMLReaderImpl::onStartElement(void* userData, const xmlChar* name, const
 
 void SAXXMLReaderImpl::onEndElement(void* userData, const xmlChar* name) {
     SAXXMLReaderImpl& reader = self(userData);
+    if (reader.m_utf8) {
+        reader.deliver([&] { return reader.m_utf8->endElement(reinterpret_cast<const char*>(name)); });
+        // libxml2 reads the table at every piece of text: without the entry it calls nothing.
+        reader.m_handlers.characters = reader.m_utf8->wantsText() ? &onCharacters : nullptr;
+        return;
+    }
     reader.deliver([&] {
         return reader.contentHandler()->endElement(reader.m_empty, reader.decodeName(name), reader.m_empty);
     });
@@ -310,17 +345,30 @@ void SAXXMLReaderImpl::onEndElement(void* userData, const xmlChar* name) {
 
 void SAXXMLReaderImpl::onCharacters(void* userData, const xmlChar* bytes, int count) {
     SAXXMLReaderImpl& reader = self(userData);
+    if (reader.m_utf8) {
+        reader.deliver([&] {
+            return reader.m_utf8->characters(
+                std::string_view(reinterpret_cast<const char*>(bytes), count > 0 ? std::size_t(count) : 0));
+        });
+        return;
+    }
     reader.deliver([&] { return reader.contentHandler()->characters(reader.decodeText(bytes, count)); });
 }
 
 void SAXXMLReaderImpl::onIgnorableWhitespace(void* userData, const xmlChar* bytes, int count) {
     SAXXMLReaderImpl& reader = self(userData);
+    if (reader.m_utf8) {
+        return;
+    }
     reader.deliver(
         [&] { return reader.contentHandler()->ignorableWhitespace(reader.decodeText(bytes, count)); });
 }
 
 void SAXXMLReaderImpl::onProcessingInstruction(void* userData, const xmlChar* target, const xmlChar* data) {
     SAXXMLReaderImpl& reader = self(userData);
+    if (reader.m_utf8) {
+        return;
+    }
     reader.deliver(
         [&] { return reader.contentHandler()->processingInstruction(fromUtf8(target), fromUtf8(data)); });
 }

@@ -23,11 +23,35 @@
 //
 // A reader serves one parse at a time on the calling thread and is never shared between threads.
 
+#include <string_view>
+
 #include "Base/String.h"
 
 namespace omXML {
 
 class SAXContentHandler;
+
+// A reader's events as libxml2 hands them over, UTF-8 bytes valid for the call only: for a reader of a
+// large document that looks at a few known names, which need no UTF-16 text. Attributes, white space
+// reported as ignorable, processing instructions and the document events are not reported. The
+// answers mean what a content handler's mean.
+class SAXUtf8Handler {
+public:
+    virtual ~SAXUtf8Handler();
+    virtual bool startElement(std::string_view name) = 0;
+    virtual bool endElement(std::string_view name) = 0;
+    virtual bool characters(std::string_view text) = 0;
+
+    // Read after every start and end tag: while false, text (the white space between elements of a
+    // large document, mostly) is not handed over at all, which spares a call for text dropped anyway.
+    bool wantsText() const { return m_wantsText; }
+
+protected:
+    void setWantsText(bool wanted) { m_wantsText = wanted; }
+
+private:
+    bool m_wantsText = true;
+};
 
 // The position of a diagnostic.
 class SAXLocator {
@@ -80,6 +104,9 @@ public:
     // text is a whole XML document. It is decoded already, so the encoding its declaration names
     // is ignored.
     virtual bool parseString(const omString::IString& text) = 0;
+    // parseFile with the events going to handler (borrowed) in place of the content handler, which
+    // need not be set; diagnostics still go to the error handler.
+    virtual bool parseFileUtf8(const omString::IString& path, SAXUtf8Handler& handler) = 0;
 
     // Borrowed: the reader never deletes its handlers.
     SAXContentHandler* contentHandler() const { return m_contentHandler; }

@@ -63,6 +63,7 @@ public:
 
     bool parseFile(const omString::IString& path) override;
     bool parseString(const omString::IString& text) override;
+    bool parseFileUtf8(const omString::IString& path, SAXUtf8Handler& handler) override;
 
 private:
     bool parse(IParserCtxtFactory& factory);
@@ -95,6 +96,7 @@ private:
 
     xmlParserCtxtPtr m_context = nullptr;  // only while a parse runs
     xmlSAXLocatorPtr m_locator = nullptr;
+    SAXUtf8Handler* m_utf8 = nullptr;  // only while parseFileUtf8 runs
     bool m_stop = false;
     std::exception_ptr m_exception;
     xmlSAXHandler m_handlers;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "Image/Base/Image.h"
 
@@ -133,6 +134,30 @@ omValue* omDictionary::valueForKey(const IString& key) const {
     return entry == m_entries.end() ? nullptr : entry.value();
 }
 
+omValue* omDictionary::valueForKey(const char16_t* key) const {
+    constexpr std::int32_t kSearchedInPlace = 16;
+    if (m_entries.size() > kSearchedInPlace) {
+        return valueForKey(IString(key));
+    }
+    const std::u16string_view wanted = key != nullptr ? std::u16string_view(key) : std::u16string_view();
+    // Keys ascend in code-unit order, the order of IString::compare.
+    for (Map::iterator entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
+        const IString& stored = entry.key();
+        const std::u16string_view have(stored.c_str(), std::size_t(stored.length()));
+        if (have == wanted) {
+            return entry.value();
+        }
+        if (wanted < have) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
+omNumberValue* omDictionary::numberForKey(const char16_t* key) const {
+    return dynamic_cast<omNumberValue*>(valueForKey(key));
+}
+
 omArray* omDictionary::arrayForKey(const IString& key) const {
     return dynamic_cast<omArray*>(valueForKey(key));
 }
@@ -184,6 +209,25 @@ omNumberValue::omNumberValue(std::int32_t value) : m_kind(Signed), m_signed(valu
 omNumberValue::omNumberValue(std::uint8_t value) : m_kind(Unsigned), m_unsigned(value) {}
 omNumberValue::omNumberValue(std::uint16_t value) : m_kind(Unsigned), m_unsigned(value) {}
 omNumberValue::omNumberValue(std::uint32_t value) : m_kind(Unsigned), m_unsigned(value) {}
+
+void omNumberValue::takeNumber(const omNumberValue& other) {
+    m_kind = other.m_kind;
+    switch (m_kind) {
+    case Bool:
+        m_real = 0.0;
+        m_bool = other.m_bool;
+        break;
+    case Real:
+        m_real = other.m_real;
+        break;
+    case Signed:
+        m_signed = other.m_signed;
+        break;
+    case Unsigned:
+        m_unsigned = other.m_unsigned;
+        break;
+    }
+}
 
 IString omNumberValue::toString() const {
     IString text;

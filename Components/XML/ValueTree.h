@@ -116,6 +116,10 @@ public:
     omArray* arrayForKey(const omString::IString& key) const;
     omDictionary* dictionaryForKey(const omString::IString& key) const;
     omNumberValue* numberForKey(const omString::IString& key) const;
+    // The same for a key written in the code: a small dictionary is searched in place, without making
+    // a string of the key (events read a handful of keys from every one of thousands of dictionaries).
+    omValue* valueForKey(const char16_t* key) const;
+    omNumberValue* numberForKey(const char16_t* key) const;
     // The value's text form; empty when the key is absent or the value is null.
     omString::IString stringForKey(const omString::IString& key) const;
 
@@ -148,6 +152,9 @@ public:
     omString::IString toString() const override;
 
     Kind kind() const { return m_kind; }
+    // Takes other's kind and number, keeping this node's references: for a reader that refills a
+    // dictionary it reuses.
+    void takeNumber(const omNumberValue& other);
 
     // A real is true unless it equals 0.0 (NaN is true); an integer unless it is 0.
     bool boolValue() const;

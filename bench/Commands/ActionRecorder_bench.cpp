@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "../BenchReport.h"
@@ -118,12 +119,25 @@ void BM_RecordSampleReference(benchmark::State& state) {
     }
 }
 
+// The folder of the saved recording, removed when the program ends (the file is a third of a GB).
+struct BenchFolder {
+    std::string path;
+    ~BenchFolder() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
 // One 10-minute stroke saved once; shared by the load cases.
 const std::string& recordingPath() {
+    static BenchFolder benchFolder;
     static const std::string path = [] {
         std::string folder = (std::filesystem::temp_directory_path() / "qs-action-bench-XXXXXX").string();
         if (mkdtemp(folder.data()) == nullptr)
             std::abort();
+        benchFolder.path = folder;
         JumpingClock clock;
         setActionTimeSource(&clock);
         omActionRecorder& recorder = omActionRecorder::instance();

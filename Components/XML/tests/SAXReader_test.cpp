@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -202,6 +203,71 @@ TEST(SAXReader, ALongMessageIsCutWithoutSplittingACharacter) {
     EXPECT_GE(message.size(), 253u);
     EXPECT_EQ(message.rfind("Entity '\xC3\xA9", 0), 0u);
     EXPECT_EQ(wide(message).find(u'\xFFFD'), -1) << "no replacement character for a cut sequence";
+}
+
+// The UTF-8 events: names and text as bytes, no attributes or document events, text only where the
+// handler wants it, a refusal stops, and the same reader then parses for a content handler again.
+TEST(SAXReader, Utf8EventsCarryTheBytesAndTextOnlyWhereWanted) {
+    struct Bytes : omXML::SAXUtf8Handler {
+        std::vector<std::string> events;
+        std::string refuseAt;
+        bool startElement(std::string_view name) override {
+            // Text is wanted inside "t" elements alone.
+            setWantsText(name == "t");
+            return record("start " + std::string(name));
+        }
+        bool endElement(std::string_view name) override {
+            setWantsText(false);
+            return record("end " + std::string(name));
+        }
+        // Text may come in pieces (around references, even inside a character): joined here.
+        bool characters(std::string_view text) override {
+            if (!events.empty() && events.back().rfind("text ", 0) == 0) {
+                events.back() += text;
+                return true;
+            }
+            return record("text " + std::string(text));
+        }
+        bool record(const std::string& line) {
+            events.push_back(line);
+            return line != refuseAt;
+        }
+    };
+    xmltest::ScratchFolder folder;
+    const std::string path = folder.file("bytes.xml");
+    xmltest::writeFile(path, "<?xml version=\"1.0\"?><?pi data?><a x=\"1\">\n  <t>caf\xC3\xA9 &amp; <![CDATA[<b>]]></t>\n"
+                             "  dropped &lt; text<u>dropped</u><t/></a>");
+    std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
+    Bytes bytes;
+    ASSERT_TRUE(reader->parseFileUtf8(wide(path), bytes)) << "no content handler is needed";
+    EXPECT_EQ(bytes.events, (Events{"start a", "start t", "text caf\xC3\xA9 & <b>",
+                                    "end t", "start u", "end u", "start t", "end t", "end a"}));
+
+    bytes.events.clear();
+    bytes.refuseAt = "start u";
+    EXPECT_FALSE(reader->parseFileUtf8(wide(path), bytes));
+    EXPECT_EQ(bytes.events.back(), "start u");
+
+    RecordingHandler handler;
+    reader->setContentHandler(&handler);
+    EXPECT_TRUE(reader->parseFile(wide(path)));
+    EXPECT_NE(std::find(handler.events.begin(), handler.events.end(), "text dropped"), handler.events.end())
+        << "a later parse hands every text to its content handler";
+
+    xmltest::writeFile(path, "<a><b></a>");
+    EXPECT_FALSE(reader->parseFileUtf8(wide(path), bytes));
+
+    struct Throwing : Bytes {
+        bool startElement(std::string_view name) override {
+            Bytes::startElement(name);
+            throw std::runtime_error("refused");
+        }
+    } throwing;
+    EXPECT_THROW(reader->parseFileUtf8(wide(path), throwing), std::runtime_error);
+    handler.events.clear();
+    EXPECT_TRUE(reader->parseString(u"<a>text</a>"));
+    EXPECT_EQ(handler.events, (Events{"startDocument", "start a", "text text", "end a", "endDocument"}))
+        << "after an exception the content handler has the events again";
 }
 
 TEST(SAXReader, OneReaderParsesDocumentsInTurn) {

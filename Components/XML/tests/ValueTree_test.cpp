@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -171,6 +173,34 @@ TEST(ValueTree, KeysIterateInCodeUnitOrder) {
         EXPECT_EQ(utf8(entry.value()->toString()), order.back());
     }
     EXPECT_EQ(order, (std::vector<std::string>{"", "B", "a", "ab", "\u00e9"}));
+}
+
+// A key written in the code finds what the same key as a string finds, in dictionaries either side of
+// the size searched in place, for keys present and absent (prefixes, code units above ASCII included).
+TEST(ValueTree, KeysInTheCodeFindWhatStringKeysFind) {
+    std::mt19937 random(143);
+    const char16_t units[] = {u'a', u'b', u'z', u'A', u'\u00e9', u'\u4e2d', u'\xd83d', u'\xde00'};
+    const auto randomKey = [&] {
+        std::u16string key(random() % 4, u'a');
+        for (char16_t& unit : key)
+            unit = units[random() % std::size(units)];
+        return key;
+    };
+    for (int round = 0; round < 400; ++round) {
+        omDictionary dictionary;
+        const int size = int(random() % 25);
+        for (int i = 0; i < size; ++i) {
+            const std::u16string key = randomKey();
+            dictionary.setValueForKey(IString(key.c_str()), i % 3 == 0 ? static_cast<omValue*>(new omStringValue(IString(u"s")))
+                                                                     : new omNumberValue(std::int32_t(i)));
+        }
+        for (int probe = 0; probe < 20; ++probe) {
+            const std::u16string key = randomKey();
+            EXPECT_EQ(dictionary.valueForKey(key.c_str()), dictionary.valueForKey(IString(key.c_str())));
+            EXPECT_EQ(dictionary.numberForKey(key.c_str()), dictionary.numberForKey(IString(key.c_str())));
+        }
+        EXPECT_EQ(dictionary.valueForKey(static_cast<const char16_t*>(nullptr)), dictionary.valueForKey(IString()));
+    }
 }
 
 TEST(ValueTree, NumberConversions) {
