@@ -159,7 +159,7 @@ TEST(SelectionMaskGenerator, PolygonsFarBeyondTheAddressableSquareFillOnlyItsPar
          false},
         {"rectangle over x ±10^9", {{-1000000000, -10}, {1000000000, -10}, {1000000000, 10}, {-1000000000, 10}},
          true},
-        {"diamond over x ±2 × 10^9", {{0, -1000}, {2000000000, 0}, {0, 1000}, {-2000000000, 0}}, true},
+        {"diamond over x ±2 × 10^9", {{0, -100}, {2000000000, 0}, {0, 100}, {-2000000000, 0}}, true},
     };
     for (const auto& c : cases) {
         om::RefPtr<ilSmartImage> image = newMask();

@@ -679,21 +679,40 @@ void writeAndReadBack(int32_t images, int32_t side, bool expectSwap) {
         uint32_t v = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ static_cast<uint32_t>(k) * 83492791u;
         return v * 2654435761u;
     };
-    std::vector<uint32_t> row(static_cast<size_t>(side) * 128);
+    std::vector<uint32_t> row(static_cast<size_t>(side) * 128), expected(row.size());
+    // value() row by row, a page's flatness decided once per page (the test programs are built unoptimised).
+    const auto band = [&](int32_t k, int32_t y) {
+        uint32_t* out = expected.data();
+        for (int32_t j = 0; j < 128; ++j) {
+            const uint32_t yk = static_cast<uint32_t>(y + j) * 19349663u ^ static_cast<uint32_t>(k) * 83492791u;
+            for (int32_t x0 = 0; x0 < side; x0 += 128) {
+                if (((x0 >> 7) + ((y + j) >> 7) + k) % 3 == 0) {
+                    std::fill(out, out + 128, value(k, x0, y + j));
+                } else {
+                    for (uint32_t x = static_cast<uint32_t>(x0), e = x + 128; x < e; ++x)
+                        out[x - static_cast<uint32_t>(x0)] = (x * 73856093u ^ yk) * 2654435761u;
+                }
+                out += 128;
+            }
+        }
+    };
     for (int32_t k = 0; k < images; ++k) {
         layers.emplace_back(new ilSmartImage(rgba(0, 0, 0, 0)));
         for (int32_t y = 0; y < side; y += 128) {
-            for (int32_t i = 0; i < side * 128; ++i)
-                row[static_cast<size_t>(i)] = value(k, i % side, y + i / side);
-            ASSERT_EQ(layers[k]->setTile(0, y, 0, side, 128, 1, row.data(), 0, y, 0, side, 128, 1, nullptr), 0);
+            band(k, y);
+            ASSERT_EQ(layers[k]->setTile(0, y, 0, side, 128, 1, expected.data(), 0, y, 0, side, 128, 1, nullptr), 0);
         }
     }
     int64_t flatPages = 0, pages = 0;
     for (int32_t k = 0; k < images; ++k) {
         for (int32_t y = 0; y < side; y += 128) {
             ASSERT_EQ(layers[k]->getTile(0, y, 0, side, 128, 1, row.data(), 0, y, 0, side, 128, 1, nullptr), 0);
-            for (int32_t i = 0; i < side * 128; ++i)
-                ASSERT_EQ(row[static_cast<size_t>(i)], value(k, i % side, y + i / side)) << k << " " << i;
+            band(k, y);
+            // One comparison per band; the first differing pixel is named only when there is one.
+            if (row != expected) {
+                const size_t i = size_t(std::mismatch(row.begin(), row.end(), expected.begin()).first - row.begin());
+                ASSERT_EQ(row[i], expected[i]) << k << " " << i;
+            }
             for (int32_t x = 0; x < side; x += 128) {
                 ++pages;
                 flatPages += ((x >> 7) + (y >> 7) + k) % 3 == 0;

@@ -144,8 +144,13 @@ TEST(SwapFile, PackedStreamsEqualTheByteByByteCode) {
             const int64_t length = std::min<int64_t>(n - i, 1 + random() % longest);
             const bool noise = random() % 100 < noiseShare;
             const uint8_t value = static_cast<uint8_t>(random() % 4);
-            for (int64_t k = 0; k < length; ++k)
-                in[static_cast<size_t>(i + k)] = noise ? static_cast<uint8_t>(random()) : value;
+            // Noise takes four bytes from each draw: the generator is most of the time in an unoptimised build.
+            uint32_t bits = 0;
+            for (int64_t k = 0; k < length; ++k) {
+                if (noise && k % 4 == 0)
+                    bits = static_cast<uint32_t>(random());
+                in[static_cast<size_t>(i + k)] = noise ? static_cast<uint8_t>(bits >> (k % 4 * 8)) : value;
+            }
             i += length;
         }
         std::vector<uint8_t> expected(static_cast<size_t>(n) + 256), got(static_cast<size_t>(n) + 256);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/PlatformHooks.h"
 #include "Base/RTBFunction.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Frames/AnimUndoOper.h"
@@ -74,6 +75,9 @@ Numbers starts(const AnimFrameList& list) {
 class Frames : public testing::Test {
 protected:
     void SetUp() override {
+        // Every frame switch keeps a copy of the display plane, as large as the screen; a small screen
+        // does for a 64 x 48 flipbook.
+        platformHooks.displaySize = [](int32_t& w, int32_t& h) { w = 256, h = 192; };
         strokefixture::undoList();
         pm.ClearUndo();
         pm.SetUndoSuspended(false);
@@ -84,6 +88,7 @@ protected:
         pm.ClearUndo();
         strokefixture::removeUndoList();
         PaintManager::SetMaxAnimationFrames(1000);
+        platformHooks.displaySize = nullptr;
     }
 
     // A flipbook with an owned background and frames at the given starts, current 1, nothing recorded.
