@@ -697,6 +697,7 @@ void StampRun::drawCombined(ilImage* target, ilImage* targetLow, const std::vect
     }
     m_combined.resize(size);
     bool second = false;
+    ilTile secondBox{};
     for (std::size_t k = 0; k < size; k += 16) {
         if (!combineSixteen(m_full.data() + k, m_uncovered.data() + k, m_combined.data() + k)) {
             continue;
@@ -712,6 +713,9 @@ void StampRun::drawCombined(ilImage* target, ilImage* targetLow, const std::vect
                 m_second[j] = nearestByte((uint32_t{m_uncovered[j]} << 16) / firstRest);
             }
         }
+        // The second blend covers the rows of such pixels, across the groups of sixteen they lie in.
+        const auto x = static_cast<int32_t>(k % stride), y = static_cast<int32_t>(k / stride);
+        secondBox = ilTile::unionBox(secondBox, ilTile{b.x + x, b.y + y, 0, 16, 1, 1});
     }
     g_combinedRuns.fetch_add(1, std::memory_order_relaxed);
 
@@ -747,7 +751,10 @@ void StampRun::drawCombined(ilImage* target, ilImage* targetLow, const std::vect
         combined.packedColour = m_dabs.front().packedColour;
         configure(blender, m_mode, combined);
         for (const ilTile& part : m_parts) {
-            blender.blend_rect(part);
+            const ilTile box = bytes == &m_second ? ilTile::intersection(part, secondBox) : part;
+            if (!box.isEmpty()) {
+                blender.blend_rect(box);
+            }
         }
     }
 }
