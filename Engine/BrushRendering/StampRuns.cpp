@@ -541,14 +541,6 @@ void coverRow(const uint8_t* mask, uint8_t* full, uint16_t* uncovered, int32_t b
 constexpr uint32_t kSplitBelow = 1536;
 constexpr uint32_t kFirstSplit = 230;
 
-uint8_t nearestByte(uint32_t u) {
-    const uint32_t fullStep = 65536 - effectiveCoverage(254);
-    if (u <= fullStep / 2) {
-        return 255;
-    }
-    return static_cast<uint8_t>(std::min<uint32_t>(254, (65535 - std::min<uint32_t>(u, 65535) + 127) / 255));
-}
-
 // The combined mask bytes of sixteen pixels: 255 where fully covered, else the byte nearest the product;
 // answers whether one of them needs the second blend.
 inline bool combineSixteen(const uint8_t* full, const uint16_t* uncovered, uint8_t* out) {
@@ -567,6 +559,38 @@ inline bool combineSixteen(const uint8_t* full, const uint16_t* uncovered, uint8
     const __m128i low = _mm_packs_epi16(_mm_cmplt_epi16(_mm_xor_si128(u0, bias), _mm_xor_si128(split, bias)),
                                         _mm_cmplt_epi16(_mm_xor_si128(u1, bias), _mm_xor_si128(split, bias)));
     return _mm_movemask_epi8(_mm_andnot_si128(f, low)) != 0;
+}
+
+// The two blends of the pixels of sixteen whose product is below kSplitBelow (and that are not fully
+// covered): kFirstSplit first, then the byte nearest the rest u / r1, where r1 is what kFirstSplit leaves;
+// a rest within half the last step of full takes 255. The other pixels keep their byte and get 0 second.
+inline void splitSixteen(const uint8_t* full, const uint16_t* uncovered, uint8_t* first, uint8_t* second) {
+    constexpr uint32_t firstRest = 65536 - (((256 * kFirstSplit - 1) * 65280) >> 16);
+    // u / r1 in 1/65536 as mulhi(u << 5, 65536 × 2048 / r1): u < 1536 keeps u << 5 in 16 bits.
+    constexpr uint32_t scale = (65536u * 2048u + firstRest / 2) / firstRest;
+    static_assert(kSplitBelow << 5 <= 65536 && scale < 65536);
+    constexpr uint32_t nearFull = (65536u - (((256u * 254u - 1u) * 65280u) >> 16)) / 2;
+    const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m128i split = _mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(kSplitBelow)), bias);
+    const __m128i near = _mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(nearFull + 1)), bias);
+    const auto* u = reinterpret_cast<const __m128i*>(uncovered);
+    __m128i take[2], rest[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i v = _mm_loadu_si128(u + h);
+        take[h] = _mm_cmplt_epi16(_mm_xor_si128(v, bias), split);
+        const __m128i r = _mm_mulhi_epu16(_mm_slli_epi16(v, 5), _mm_set1_epi16(static_cast<int16_t>(scale)));
+        const __m128i t = _mm_adds_epu16(_mm_xor_si128(r, _mm_set1_epi16(-1)), _mm_set1_epi16(128));
+        const __m128i byte = _mm_min_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(257)), _mm_set1_epi16(254));
+        const __m128i isFull = _mm_cmplt_epi16(_mm_xor_si128(r, bias), near);
+        rest[h] = _mm_or_si128(byte, _mm_and_si128(isFull, _mm_set1_epi16(255)));
+    }
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(full));
+    const __m128i lanes = _mm_andnot_si128(f, _mm_packs_epi16(take[0], take[1]));
+    const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    const __m128i firstByte = _mm_set1_epi8(static_cast<char>(kFirstSplit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(first),
+                     _mm_or_si128(_mm_and_si128(lanes, firstByte), _mm_andnot_si128(lanes, was)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(second), _mm_and_si128(lanes, _mm_packus_epi16(rest[0], rest[1])));
 }
 
 int32_t floorTo(int32_t v, int32_t step) {
@@ -706,13 +730,7 @@ void StampRun::drawCombined(ilImage* target, ilImage* targetLow, const std::vect
             m_second.assign(size, 0);
             second = true;
         }
-        constexpr uint32_t firstRest = 65536 - ((256 * kFirstSplit - 1) * 65280 >> 16);
-        for (std::size_t j = k; j < k + 16; ++j) {
-            if (m_full[j] == 0 && m_uncovered[j] < kSplitBelow) {
-                m_combined[j] = static_cast<uint8_t>(kFirstSplit);
-                m_second[j] = nearestByte((uint32_t{m_uncovered[j]} << 16) / firstRest);
-            }
-        }
+        splitSixteen(m_full.data() + k, m_uncovered.data() + k, m_combined.data() + k, m_second.data() + k);
         // The second blend covers the rows of such pixels, across the groups of sixteen they lie in.
         const auto x = static_cast<int32_t>(k % stride), y = static_cast<int32_t>(k / stride);
         secondBox = ilTile::unionBox(secondBox, ilTile{b.x + x, b.y + y, 0, 16, 1, 1});
