@@ -593,7 +593,7 @@ inline void splitSixteen(const uint8_t* full, const uint16_t* uncovered, uint8_t
     _mm_storeu_si128(reinterpret_cast<__m128i*>(second), _mm_and_si128(lanes, _mm_packus_epi16(rest[0], rest[1])));
 }
 
-int32_t floorTo(int32_t v, int32_t step) {
+int32_t stampRunsFloorTo(int32_t v, int32_t step) {
     const int32_t q = v / step;
     return ((v % step != 0 && v < 0) ? q - 1 : q) * step;
 }
@@ -740,8 +740,8 @@ void StampRun::drawCombined(ilImage* target, ilImage* targetLow, const std::vect
     const int32_t pw = target->pageSize.x > 0 ? target->pageSize.x : b.nx;
     const int32_t ph = target->pageSize.y > 0 ? target->pageSize.y : b.ny;
     m_parts.clear();
-    for (int32_t cy = floorTo(b.y, ph); cy < b.y + b.ny; cy += ph) {
-        for (int32_t cx = floorTo(b.x, pw); cx < b.x + b.nx; cx += pw) {
+    for (int32_t cy = stampRunsFloorTo(b.y, ph); cy < b.y + b.ny; cy += ph) {
+        for (int32_t cx = stampRunsFloorTo(b.x, pw); cx < b.x + b.nx; cx += pw) {
             const ilTile cell{cx, cy, 0, pw, ph, 1};
             ilTile part{};
             for (const Dab& dab : m_dabs) {
