@@ -40,6 +40,12 @@ endif()
 # so this level wins.
 add_library(qs_test_flags INTERFACE)
 target_compile_options(qs_test_flags INTERFACE -O0)
+if(QS_SANITIZE AND NOT QS_SANITIZE STREQUAL "thread")
+  # The checks on every pointer use (null, alignment, dynamic type, pointer overflow) double the size and
+  # the compile time of a test unit, and in test code they only check the tests' own fixtures: the
+  # libraries under test keep every check.
+  target_compile_options(qs_test_flags INTERFACE -fno-sanitize=null,alignment,vptr,pointer-overflow)
+endif()
 
 # One precompiled header of GoogleTest for every test program. Off by default: on the shared eight-core
 # build machine a cold build of the test programs took as much user time with it and more system time

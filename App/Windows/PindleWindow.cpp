@@ -28,7 +28,7 @@ namespace msg = TpWindowMessage;
 namespace {
 
 TpWin32PindleWindow* g_frame = nullptr;
-TpWin32PindleWindow::Hooks g_hooks;
+TpWin32PindleWindow::Hooks g_pindleWindowHooks;
 
 constexpr unsigned kFrameIcon = 201;
 constexpr char16_t kNormalPositionKey[] = u"Pindle Window Normal Position";
@@ -83,7 +83,7 @@ TpFrameController* TpWin32PindleWindow::currentController() {
     return g_frame != nullptr ? g_frame->m_controller : nullptr;
 }
 
-void TpWin32PindleWindow::setHooks(const Hooks& hooks) { g_hooks = hooks; }
+void TpWin32PindleWindow::setHooks(const Hooks& hooks) { g_pindleWindowHooks = hooks; }
 
 const char16_t* TpWin32PindleWindow::windowClassName() {
     static const std::u16string name =
@@ -207,8 +207,8 @@ void TpWin32PindleWindow::onAppActivate() {
     if (handle() != nullptr) {
         BringWindowToTop(handle());
     }
-    if (g_hooks.applicationActivated != nullptr) {
-        g_hooks.applicationActivated(true);
+    if (g_pindleWindowHooks.applicationActivated != nullptr) {
+        g_pindleWindowHooks.applicationActivated(true);
     }
 }
 
@@ -216,13 +216,13 @@ void TpWin32PindleWindow::onAppDeactivate() {
     if (TpHotkeyRouting* hotkeys = TpHotkeyRouting::current()) {
         hotkeys->releaseHeldKey();
     }
-    if (g_hooks.applicationActivated != nullptr) {
-        g_hooks.applicationActivated(false);
+    if (g_pindleWindowHooks.applicationActivated != nullptr) {
+        g_pindleWindowHooks.applicationActivated(false);
     }
 }
 
 void TpWin32PindleWindow::onEnable(bool enabled) {
-    void (*step)() = enabled ? g_hooks.resumeAll : g_hooks.suspendAll;
+    void (*step)() = enabled ? g_pindleWindowHooks.resumeAll : g_pindleWindowHooks.suspendAll;
     if (step != nullptr) {
         step();
     }
@@ -274,32 +274,32 @@ LRESULT TpWin32PindleWindow::onAppMessage(UINT message, WPARAM wParam, LPARAM lP
     }
     case msg::kGestureBegin:
         setPrimaryButtonDown(true);
-        if (g_hooks.beginGesture != nullptr) {
-            g_hooks.beginGesture();
+        if (g_pindleWindowHooks.beginGesture != nullptr) {
+            g_pindleWindowHooks.beginGesture();
         }
         return 0;
     case msg::kGestureTransform:
-        if (lParam != 0 && g_hooks.applyGesture != nullptr) {
-            g_hooks.applyGesture(reinterpret_cast<const void*>(lParam));
+        if (lParam != 0 && g_pindleWindowHooks.applyGesture != nullptr) {
+            g_pindleWindowHooks.applyGesture(reinterpret_cast<const void*>(lParam));
         }
         return 0;
     case msg::kGestureEnd:
         setPrimaryButtonDown(false);
-        if (g_hooks.endGesture != nullptr) {
-            g_hooks.endGesture();
+        if (g_pindleWindowHooks.endGesture != nullptr) {
+            g_pindleWindowHooks.endGesture();
         }
         return 0;
     case msg::kGestureDoubleTap:
-        if (g_hooks.fitToView != nullptr) {
-            g_hooks.fitToView();
+        if (g_pindleWindowHooks.fitToView != nullptr) {
+            g_pindleWindowHooks.fitToView();
         }
         return 0;
     case msg::kWebResponse:
         omWinHTTPRequest::deliverResponse(reinterpret_cast<omWinHTTPRequest*>(wParam));
         return 0;
     case msg::kTaskMessage:
-        if (g_hooks.processTaskMessage != nullptr) {
-            g_hooks.processTaskMessage(wParam);
+        if (g_pindleWindowHooks.processTaskMessage != nullptr) {
+            g_pindleWindowHooks.processTaskMessage(wParam);
         }
         return 0;
     default:

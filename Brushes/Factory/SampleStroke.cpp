@@ -108,6 +108,10 @@ SampleStrokeImage paintSampleStroke(BrushPreset& preset, int width, int height, 
         return out;
     }
     pm.SetCurrentLayerStack(slot);
+    // The icon reads the layer, not the display. Without a host the stack would composite its display
+    // plane (the default 2024 x 2024, all of it dirty from the layer add, and never cleared without a
+    // render cycle) at every stroke point: it is marked as drawn by its host, of which there is none.
+    pm.SetLayerStackRedrawMode(slot, true, true);
     LayerStack* stack = pm.GetLayerStack(slot);
     stack->SetCanvasRect(ilTile{0, 0, 0, width, height, 1}, 0);
     stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);

@@ -29,12 +29,12 @@ IString& programFolderOverride() {
     return folder;
 }
 
-IString localized(const IString& key) {
+IString brushLibraryManagerLocalized(const IString& key) {
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key) : key;
 }
 
-IString setDisplayName(const BrushPresetSet& set) {
-    return set.personalizedName.isEmpty() ? localized(set.name) : set.personalizedName;
+IString brushLibraryManagerSetDisplayName(const BrushPresetSet& set) {
+    return set.personalizedName.isEmpty() ? brushLibraryManagerLocalized(set.name) : set.personalizedName;
 }
 
 }  // namespace
@@ -240,7 +240,7 @@ om::RefPtr<BrushPresetSet> TpBrushLibraryManager::brushSetByUuid(const IString& 
 
 IString TpBrushLibraryManager::brushSetDisplayName(std::size_t index) const {
     om::RefPtr<BrushPresetSet> set = brushSet(index);
-    return set ? setDisplayName(*set) : IString();
+    return set ? brushLibraryManagerSetDisplayName(*set) : IString();
 }
 
 std::size_t TpBrushLibraryManager::brushCountInSet(std::size_t index) const {

@@ -18,7 +18,7 @@ namespace {
 
 constexpr char16_t kFileName[] = u"brushPresets.xml";
 
-IString localized(const IString& key) {
+IString legacyBrushPresetsLocalized(const IString& key) {
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key) : key;
 }
 
@@ -80,12 +80,12 @@ IString TpBrushPresetItem::displayName(bool storedOnly) const {
         return m_current.personalizedName;
     }
     if (!m_name.isEmpty()) {
-        return localized(m_name);
+        return legacyBrushPresetsLocalized(m_name);
     }
     if (m_current.mediaType == omMediaCustom) {
-        return localized(IString(u"Do-It-Yourself Brush"));
+        return legacyBrushPresetsLocalized(IString(u"Do-It-Yourself Brush"));
     }
-    return localized(IString(m_current.mediaTypeName()));
+    return legacyBrushPresetsLocalized(IString(m_current.mediaTypeName()));
 }
 
 void TpBrushPresetItem::iconName(IString& name) const {
@@ -144,7 +144,7 @@ void TpBrushPresetStore::makeUniqueGroupName(IString& name) const {
     if (!name.isEmpty() && !hasGroup(name)) {
         return;
     }
-    const IString format = localized(IString(u"Set %02d"));
+    const IString format = legacyBrushPresetsLocalized(IString(u"Set %02d"));
     for (int n = 1;; ++n) {
         name.sprintf(format.c_str(), n);
         if (!hasGroup(name)) {

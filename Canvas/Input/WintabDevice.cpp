@@ -16,7 +16,7 @@ std::atomic<const EntryPoints*> g_wintabLibrary{nullptr};
 // Packets of cursor 0 at the ends of the pressure range are rejected until one lies inside it.
 bool g_firstPacketFilter = true;
 
-bool complete(const EntryPoints& e) {
+bool wintabDeviceComplete(const EntryPoints& e) {
     return e.WTInfoA && e.WTQueueSizeSet && e.WTOpenA && e.WTClose && e.WTDataPeek && e.WTDataGet &&
            e.WTQueuePacketsEx && e.WTOverlap && e.WTEnable;
 }
@@ -41,7 +41,7 @@ omWintabDevice::~omWintabDevice() {
 
 void omWintabDevice::load() {
     const EntryPoints* library = g_wintabLibrary.load();
-    if (library == nullptr || !complete(*library)) {
+    if (library == nullptr || !wintabDeviceComplete(*library)) {
         m_entry = EntryPoints{};
         m_loaded = false;
         return;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const ilTile kEmptyBox{0, 0, 0, 0, 0, 1};
+const ilTile kRendererOpenGLEmptyBox{0, 0, 0, 0, 0, 1};
 
 uint32_t packedColor(const PaintColor& c) {
     const auto byte = [](float v) { return uint32_t(int32_t(v * 255.0f + 0.5f)) & 0xFF; };
@@ -26,7 +26,7 @@ uint32_t packedColor(const PaintColor& c) {
 }
 
 ilTile boundsOf(ilImage* image) {
-    return image != nullptr ? ilTile{0, 0, 0, image->size.x, image->size.y, 1} : kEmptyBox;
+    return image != nullptr ? ilTile{0, 0, 0, image->size.x, image->size.y, 1} : kRendererOpenGLEmptyBox;
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ void TpRendererOpenGL::attachLayerStack(ViewerParms* parms, int32_t stackIndex) 
 void TpRendererOpenGL::initContext() {}
 
 ilTile TpRendererOpenGL::placementBox() {
-    return kEmptyBox;
+    return kRendererOpenGLEmptyBox;
 }
 
 uint32_t TpRendererOpenGL::pixelFormat() {
@@ -130,7 +130,7 @@ void TpRendererOpenGL::drawCanvas(bool refresh, bool direct, bool rotateOnly, Tp
     TpCanvasTileSet& tiles = TpCanvasTileSet::instance();
     if (refresh && snapshot == nullptr) {
         const ilPageTileManager& pages = m_source->tileManager();
-        ilTile region = pages.pages().empty() ? kEmptyBox : pages.bounds();
+        ilTile region = pages.pages().empty() ? kRendererOpenGLEmptyBox : pages.bounds();
         const ilTile pending = m_source->pendingViewRect();
         if (!pending.isEmpty()) {
             region = region.isEmpty() ? pending : ilTile::unionBox(region, pending);
@@ -309,7 +309,7 @@ ilTile TpWinRendererOpenGL::placementBox() {
         const TpDisplayPlacement& p = m_viewerParms->displayPlacement;
         return ilTile{p.x, p.y, 0, p.image->size.x, p.image->size.y, 1};
     }
-    return kEmptyBox;
+    return kRendererOpenGLEmptyBox;
 }
 
 void TpWinRendererOpenGL::endFrame() {

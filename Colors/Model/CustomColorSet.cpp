@@ -49,7 +49,7 @@ QColor colorFromText(const QJsonValue& value) {
 }
 
 // Six lower-case digits of red, green and blue; the alpha is not stored.
-QString colorText(const QColor& color) { return color.name(QColor::HexRgb).mid(1); }
+QString customColorSetColorText(const QColor& color) { return color.name(QColor::HexRgb).mid(1); }
 
 QJsonObject localizationsObject(const TpPresetLocalization& names) {
     QJsonObject object;
@@ -65,7 +65,7 @@ QJsonObject setObject(const TpCustomColorSet& set) {
     for (const TpCustomColorPalette* palette : set.palettes()) {
         QJsonArray colors;
         for (const QColor& color : palette->colorList()) {
-            colors.append(colorText(color));
+            colors.append(customColorSetColorText(color));
         }
         QJsonObject object;
         object.insert(QLatin1String("name"), palette->name());

@@ -6,6 +6,7 @@
 #include <QtCore/QLoggingCategory>
 
 #include <algorithm>
+#include <utility>
 
 #include "Colors/Model/EditorColorPresetMigration.h"
 #include "XML/UserPreferences.h"
@@ -153,6 +154,11 @@ void TpCustomColorSets::swapSets(int index1, int index2) {
 }
 
 bool TpCustomColorSets::load() {
+    // Each colour window asks on opening; reading again would append every set a second time and
+    // save the doubled list.
+    if (std::exchange(m_loaded, true)) {
+        return true;
+    }
     TpCustomColorSetIO& io = TpCustomColorSetIO::instance();
     const QString path = io.userColorsFilePath();
     if (!pathExists(path)) {
@@ -207,6 +213,7 @@ void TpCustomColorSets::save() {
 
 void TpCustomColorSets::clear() {
     const QList<TpCustomColorSet*> sets = std::exchange(m_sets, QList<TpCustomColorSet*>());
+    m_loaded = false;
     if (!sets.isEmpty()) {
         // Views drop their delegates before the sets they show go.
         emit listChanged();

@@ -59,7 +59,8 @@ public:
     // Fills the list from "userColors.json", or on a first start from the built-in sets (then
     // writes the file); then converts old editor colour presets once. False when a file could not
     // be read in full; an unreadable "userColors.json" is then moved aside (its name followed by
-    // ".unreadable-" and the time) before anything can be saved over it.
+    // ".unreadable-" and the time) before anything can be saved over it. Once read, the list stays
+    // as it is until clear(): a further call does nothing and answers true.
     bool load();
     // Writes every set to "userColors.json" (nothing while a file is being read or saves are held).
     Q_SLOT void save();
@@ -103,4 +104,5 @@ private:
     int m_saveHolds = 0;
     bool m_saveWanted = false;
     bool m_savesRefused = false;
+    bool m_loaded = false;
 };

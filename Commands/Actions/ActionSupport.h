@@ -11,6 +11,7 @@
 #include "XML/ValueTree.h"
 
 #include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 
 class omAction;
 class omDictionary;
@@ -21,11 +22,8 @@ namespace actionsupport {
 // no messages), and the answer is false, which a replay counts as a failure.
 bool refuse(const omAction& action, const char* reason);
 
-inline constexpr int32_t kCurrent = PaintManager::kCurrent;
-
-inline PaintManager& pm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::kCurrent;
+using paint_manager_access::pm;
 
 // A stack slot that holds a stack (-2: the current one, when there is one).
 inline bool isStack(int32_t stack) {

@@ -41,7 +41,7 @@ int32_t anchored(int32_t origin, int32_t delta, int32_t anchor) {
     return anchor > 0 ? origin - delta : origin;
 }
 
-TpPindleViewControllerServices* view() {
+TpPindleViewControllerServices* installedView() {
     return TpPindleViewControllerServices::isInstalled() ? &TpPindleViewControllerServices::current()
                                                          : nullptr;
 }
@@ -115,7 +115,7 @@ bool TpImageSizeAction::perform() {
         return refuse(*this, "no document");
     const ilTile old = canvasRect();
     const ilTile scaled{old.x - (width - old.nx) / 2, old.y - (height - old.ny) / 2, 0, width, height, 1};
-    TpPindleViewControllerServices* canvas = view();
+    TpPindleViewControllerServices* canvas = installedView();
     const bool wasBlocked = canvas != nullptr && canvas->isRedrawBlocked();
     if (canvas != nullptr)
         canvas->setRedrawBlocked(true);
@@ -145,7 +145,7 @@ omDictionary* TpGrowCanvasAction::writeProperties() const {
 
 bool TpGrowCanvasAction::perform() {
     if (dy == 0) {
-        TpPindleViewControllerServices* canvas = view();
+        TpPindleViewControllerServices* canvas = installedView();
         if (canvas == nullptr)
             return refuse(*this, "no canvas view to take the growth from");
         dy = int32_t(double(canvas->canvasWindowHeight()) * 0.6);
@@ -271,13 +271,13 @@ bool TpCutAction::perform() {
 // ---- view ---------------------------------------------------------------------------------------------
 
 bool TpActualSizeAction::perform() {
-    if (TpPindleViewControllerServices* canvas = view())
+    if (TpPindleViewControllerServices* canvas = installedView())
         canvas->zoomToActualSize();
     return false;
 }
 
 bool TpZoomToFitAction::perform() {
-    if (TpPindleViewControllerServices* canvas = view())
+    if (TpPindleViewControllerServices* canvas = installedView())
         canvas->zoomToFit();
     return true;
 }
@@ -297,7 +297,7 @@ omDictionary* TpNubAction::writeProperties() const {
 }
 
 bool TpNubAction::perform() {
-    if (TpPindleViewControllerServices* canvas = view()) {
+    if (TpPindleViewControllerServices* canvas = installedView()) {
         canvas->setNubState(isNub, isFullScreen, isLeftHanded);
         canvas->redraw();
     }

@@ -10,7 +10,7 @@ using namespace omActionProperties;
 
 namespace {
 
-omDebugTools::omDebugOutput* traceChannel() {
+omDebugTools::omDebugOutput* layerStackEventsTraceChannel() {
     omDebugTools::omDebugOutput* channel = omDebugTools::debugChannel("actions");
     return channel != nullptr && channel->isEnabled() ? channel : nullptr;
 }
@@ -18,13 +18,13 @@ omDebugTools::omDebugOutput* traceChannel() {
 }  // namespace
 
 void TpSimpleFloatEvent::trace() const {
-    if (omDebugTools::omDebugOutput* channel = traceChannel())
+    if (omDebugTools::omDebugOutput* channel = layerStackEventsTraceChannel())
         channel->printf("\tTpSimpleFloatEvent{char type = %d, float x = %f, float y = %f}\n", int(kind), double(x),
                         double(y));
 }
 
 void TpSimpleFloatEvent::traceAs(const char* className) const {
-    if (omDebugTools::omDebugOutput* channel = traceChannel())
+    if (omDebugTools::omDebugOutput* channel = layerStackEventsTraceChannel())
         channel->printf("\t%s(TpSimpleFloatEvent) {char TpSimpleFloatEvent::type = %d, float TpSimpleFloatEvent::x = "
                         "%f, float TpSimpleFloatEvent::y = %f}\n",
                         className, int(kind), double(x), double(y));
@@ -45,7 +45,7 @@ void TpSimpleFloatEvent::readProperties(const omDictionary& properties) {
 }
 
 void TpScrollEvent::trace() const {
-    if (omDebugTools::omDebugOutput* channel = traceChannel())
+    if (omDebugTools::omDebugOutput* channel = layerStackEventsTraceChannel())
         channel->printf("\tTpScrollEvent{int orientation = %d, int hitPart = %d, float position = %f}\n",
                         int(orientation), int(hitPart), double(position));
 }

@@ -9,6 +9,7 @@
 #include "Commands/Actions/WindowController.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ApplicationServices.h"
+#include "Commands/CommandManager/Services/ServiceAccess.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/WindowControllerServices.h"
 #include "XML/ValueTree.h"
@@ -24,9 +25,7 @@ bool paintingActionsIsPlaying() {
     return omActionRecorder::instance().isPlaying();
 }
 
-TpPindleToolManagerServices& tools() {
-    return TpPindleToolManagerServices::current();
-}
+using command_services::tools;
 
 // The brush palette, library and editor and the pen pressure follow the brush.
 void announceBrush(const void* source, int32_t flags) {
@@ -35,7 +34,7 @@ void announceBrush(const void* source, int32_t flags) {
 }
 
 // Up to four components of the array under the key replace those of start; the result is snapped.
-bool readColor(const omDictionary& properties, const char16_t* key, PaintColor start, PaintColor& color) {
+bool paintingActionsReadColor(const omDictionary& properties, const char16_t* key, PaintColor start, PaintColor& color) {
     std::vector<float> components;
     if (!readRealArray(properties, key, components))
         return false;
@@ -119,7 +118,7 @@ bool TpFlipBrushAction::perform() {
 
 void TpChangeColorAction::readProperties(const omDictionary& properties) {
     PaintColor read{0, 0, 0, 1};
-    readColor(properties, u"color", read, read);
+    paintingActionsReadColor(properties, u"color", read, read);
     color = read;
 }
 
@@ -205,7 +204,7 @@ void TpSolidFillAction::readProperties(const omDictionary& properties) {
     m_hasSeed = m_hasSeed || (hasX && hasY);
     props::readInt(properties, u"tolerance", INT32_MIN, INT32_MAX, tolerance);
     PaintColor read{0, 0, 0, 0};
-    readColor(properties, u"fillColor", read, read);
+    paintingActionsReadColor(properties, u"fillColor", read, read);
     fillColor = read;
     props::readBool(properties, u"useAllLayer", useAllLayer);
 }

@@ -27,7 +27,7 @@ void toView(float& x, float& y) {
     tools.canvasToView(x, y);
 }
 
-std::uint16_t toPressure(float pressure) {
+std::uint16_t snapActionToPressure(float pressure) {
     const double value = std::trunc(double(pressure) * 65535.0);
     if (!(value > 0.0))
         return 0;
@@ -46,7 +46,7 @@ bool isStrokeEvent(const omActionEvent& event) {
 
 // One brush that every replayed stroke-down copies its brush into, so that the brush tool is handed the
 // same object each time.
-BrushPreset& replayBrush() {
+BrushPreset& snapActionReplayBrush() {
     static om::RefPtr<BrushPreset> brush(new BrushPreset());
     return *brush;
 }
@@ -62,7 +62,7 @@ void TpSnapAction::recordPress(const TpGesturePen& pen) {
 void TpSnapAction::recordDrag(const TpGesturePen& pen) {
     float x = pen.x * pen.scale, y = pen.y * pen.scale;
     toDocument(x, y);
-    addEvent(new TpStrokePointEvent(fixedOf(x), fixedOf(y), toPressure(pen.pressure), pen.rotation, pen.altitude,
+    addEvent(new TpStrokePointEvent(fixedOf(x), fixedOf(y), snapActionToPressure(pen.pressure), pen.rotation, pen.altitude,
                                     pen.azimuth));
 }
 
@@ -129,8 +129,8 @@ bool TpSnapAction::perform() {
         if (const auto* down = dynamic_cast<const TpStrokeDownEvent*>(&event)) {
             tools.setCurrentColor(down->color);
             if (down->brush() != nullptr) {
-                replayBrush().copyFrom(down->brush(), true, false, BrushPreset::kCopyAll);
-                tools.setCurrentPreset(&replayBrush(), true);
+                snapActionReplayBrush().copyFrom(down->brush(), true, false, BrushPreset::kCopyAll);
+                tools.setCurrentPreset(&snapActionReplayBrush(), true);
             }
         }
         // Other events wait no further than the stroke event before them.

@@ -107,7 +107,7 @@ constexpr TpRegisteredCommand kRegisteredCommands[] = {
     {2502, u"Show/Hide UI"},
 };
 
-IString localized(const IString& key) {
+IString commandRegistryLocalized(const IString& key) {
     if (omResourceManager::current == nullptr) {
         omResourceManager::instance();
     }
@@ -129,7 +129,7 @@ const TpRegisteredCommand* registeredCommands(int32_t& count) {
 // ---- TpCommandControl -------------------------------------------------------------------------------
 
 TpCommandControl::TpCommandControl(int32_t id, int32_t group, const IString& name, const IString& iconName)
-    : m_id(id), m_group(group), m_name(name), m_localizedName(localized(name)), m_iconName(iconName) {}
+    : m_id(id), m_group(group), m_name(name), m_localizedName(commandRegistryLocalized(name)), m_iconName(iconName) {}
 
 const IString& TpCommandControl::cachedText(IString& cache, const char16_t* format) {
     if (!cache.isEmpty() || m_localizedName.isEmpty()) {

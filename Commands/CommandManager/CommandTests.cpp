@@ -13,6 +13,7 @@
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/CommandManager/Services/WindowControllerServices.h"
+#include "Commands/Document/CommandSupport.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Commands/Undo/Undo.h"
 #include "Image/Base/KVDImage.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-TpPindleDocument* document() { return slotDocument(currentDocumentSlot()); }
+using doccmd::document;
 
 bool isStillDocumentOpen() {
     const TpPindleDocument* open = document();

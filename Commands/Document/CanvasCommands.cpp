@@ -29,7 +29,7 @@ using namespace doccmd;
 namespace {
 
 constexpr int32_t kMaxCutSide = 10000;
-constexpr int32_t kSymmetryTool = 13;
+constexpr int32_t kCanvasCommandsSymmetryTool = 13;
 
 using command_services::tools;
 using command_services::view;
@@ -51,7 +51,7 @@ void shiftOrigin(int32_t dx, int32_t dy) {
     pm().SetCanvasOrigin(x - dx, y - dy, kCurrent);
 }
 
-ilTile canvasRect() {
+ilTile canvasCommandsCanvasRect() {
     ilTile r{0, 0, 0, 0, 0, 1};
     pm().GetCanvasRect(r.x, r.y, r.nx, r.ny, kCurrent);
     return r;
@@ -64,7 +64,7 @@ void redrawUnlessBlocked() {
 }
 
 void refreshSymmetryTool() {
-    if (tools().isActive(kSymmetryTool)) {
+    if (tools().isActive(kCanvasCommandsSymmetryTool)) {
         tools().refreshSymmetryHandles();
     }
 }
@@ -179,7 +179,7 @@ public:
         if (pm().IsInProxyMode(kCurrent)) {
             pm().ExitProxyMode(kCurrent);
         }
-        const ilTile canvas = canvasRect();
+        const ilTile canvas = canvasCommandsCanvasRect();
         // A scale by (sx, sy) about the canvas centre, the pivot of every layer. The stack gives each layer
         // it transforms its stored pivot, so the pivot goes there.
         Transform2D t;
@@ -226,7 +226,7 @@ public:
             progress.setState(omUtil::AsyncTaskProgress::kFailed);
             return;
         }
-        const ilTile canvas = canvasRect();
+        const ilTile canvas = canvasCommandsCanvasRect();
         progress.setDetail(canvas.nx, canvas.ny, pm().GetLayerCount(kCurrent, true));
         const bool blur = pm().blurOverlayOn, sharpen = pm().sharpenOverlayOn;
         pm().SetBlurOverlay(false, false);
@@ -262,7 +262,7 @@ public:
         if (stack == nullptr) {
             return;
         }
-        const ilTile canvas = canvasRect();
+        const ilTile canvas = canvasCommandsCanvasRect();
         progress.setDetail(m_transform.scaleX > 1 ? int32_t(float(canvas.nx) * m_transform.scaleX) : canvas.nx,
                            m_transform.scaleY > 1 ? int32_t(float(canvas.ny) * m_transform.scaleY) : canvas.ny,
                            int32_t(m_layers.size()));
@@ -398,7 +398,7 @@ bool TpGrowCanvasCommand::doCommand() {
     shiftOrigin(m_new.x - m_old.x, m_new.y - m_old.y);
     view().zoomToActualSize();
     tools().notifyCanvasChanged();
-    pm().InvalidateRect(canvasRect(), kCurrent);
+    pm().InvalidateRect(canvasCommandsCanvasRect(), kCurrent);
     pm().RefreshCurrentLayerStack();
     return true;
 }
@@ -494,7 +494,7 @@ bool TpRotateCommand::performCommand(bool clockwise) {
         return false;
     }
     Step step("Rotate", nullptr, true);
-    const ilTile before = canvasRect();
+    const ilTile before = canvasCommandsCanvasRect();
     auto* command = new TpRotateCommand(step.group(), clockwise, before);
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
     TpThreadedTaskRotateCanvas task(clockwise ? 1 : 0);
@@ -521,7 +521,7 @@ bool TpRotateCommand::refreshView(const ilTile& canvas) {
     // Always bound again: a stack that the step's records put back still shows its own old bitmap.
     resizeCanvas(canvas.nx, canvas.ny);
     pm().RecreateDisplayImage(kCurrent, true);
-    pm().InvalidateRect(canvasRect(), kCurrent);
+    pm().InvalidateRect(canvasCommandsCanvasRect(), kCurrent);
     pm().RefreshCurrentLayerStack();
     view().redraw();
     refreshSymmetryTool();

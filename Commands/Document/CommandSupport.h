@@ -8,12 +8,12 @@
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/Undo/Undo.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 
 namespace doccmd {
 
-inline constexpr int32_t kCurrent = PaintManager::kCurrent;
-
-inline PaintManager& pm() { return PaintManager::Instance(); }
+using paint_manager_access::kCurrent;
+using paint_manager_access::pm;
 
 inline TpPindleDocument* document() { return slotDocument(currentDocumentSlot()); }
 

@@ -24,7 +24,7 @@ namespace {
 
 int64_t handleOf(int32_t layer) { return pm().GetLayerHandle(layer, kCurrent, true); }
 
-TpLayerPaneController* pane() { return TpLayerPaneController::instance(); }
+TpLayerPaneController* documentCommandsPane() { return TpLayerPaneController::instance(); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ bool TpChangeLayerCommand::performCommand(int32_t newStack, int32_t newLayer, om
 bool TpChangeLayerCommand::doCommand() { return select(m_newStack, m_newLayer); }
 
 bool TpChangeLayerCommand::undoCommand() {
-    if (TpLayerPaneController* p = pane()) {
+    if (TpLayerPaneController* p = documentCommandsPane()) {
         p->setLayersChanged(true);
     }
     return select(m_oldStack, m_oldLayer);
@@ -83,7 +83,7 @@ bool TpChangeLayerCommand::select(int32_t stack, int32_t layer) {
         return false;
     }
     doc->setCurrentLayer(stack, layer);
-    if (TpLayerPaneController* p = pane()) {
+    if (TpLayerPaneController* p = documentCommandsPane()) {
         if (doc->isAnimated()) {
             p->selectFrameLayerRow(stack, layer);
             setNeedsRefresh(true);
@@ -294,7 +294,7 @@ bool TpSetLayerColorLableCommand::doCommand() {
         }
     }
     modified();
-    if (TpLayerPaneController* p = pane()) {
+    if (TpLayerPaneController* p = documentCommandsPane()) {
         p->refresh(false, true);
     }
     return true;
@@ -310,7 +310,7 @@ bool TpSetLayerColorLableCommand::undoCommand() {
         }
     }
     modified();
-    if (TpLayerPaneController* p = pane()) {
+    if (TpLayerPaneController* p = documentCommandsPane()) {
         p->refresh(false, true);
     }
     return true;
@@ -340,7 +340,7 @@ bool TpGroupCollapsedCommand::apply(bool collapsed) {
     }
     pm().SetGroupExpanded(handle, !collapsed, m_stack);
     pm().SetCurrentLayer(m_layers[0], m_stack, true, false, true);
-    if (TpLayerPaneController* p = pane()) {
+    if (TpLayerPaneController* p = documentCommandsPane()) {
         p->setLayersChanged(true);
     }
     return true;
@@ -432,7 +432,7 @@ TpBlockLayerEditorUpdateCommand::TpBlockLayerEditorUpdateCommand(omUndo::Group* 
     : omUndo::Command(group, block ? "BlockUpdate" : "UnBlockUpdate"), m_block(block) {}
 
 bool TpBlockLayerEditorUpdateCommand::apply(bool block) {
-    if (TpLayerPaneController* p = pane()) {
+    if (TpLayerPaneController* p = documentCommandsPane()) {
         p->blockUpdates(block, true);
     }
     return true;

@@ -47,7 +47,7 @@ omString::IString directoryOf(const omString::IString& path) {
     return path.isEmpty() ? omString::IString() : Filename(path).directory();
 }
 
-omString::IString fromUtf8(const char* text) {
+omString::IString programInfoFromUtf8(const char* text) {
     return omString::IString(text, omString::kUTF8Encoding);
 }
 
@@ -58,7 +58,7 @@ omString::IString readExecutablePath() {
         return omString::IString();
     }
     buffer.resize(static_cast<std::size_t>(n));
-    return fromUtf8(buffer.c_str());
+    return programInfoFromUtf8(buffer.c_str());
 }
 
 // The file of the shared object that holds address, made absolute; empty when unknown.
@@ -71,7 +71,7 @@ omString::IString moduleFileOf(void* address) {
     if (!::realpath(info.dli_fname, resolved)) {
         return omString::IString();
     }
-    return fromUtf8(resolved);
+    return programInfoFromUtf8(resolved);
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ void ProgramInfo::plugInDirectories(omString::IStringList& list) {
 SearchPath& ProgramInfo::programSearchPath() {
     if (!m_programSearchPath.isInitialised()) {
         const char* path = getEnv8(u"PATH");
-        m_programSearchPath.setFromText(fromUtf8(path), pathListSeparator);
+        m_programSearchPath.setFromText(programInfoFromUtf8(path), pathListSeparator);
     }
     return m_programSearchPath;
 }

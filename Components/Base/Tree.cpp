@@ -24,7 +24,7 @@ omTreeNode* maximum(omTreeNode* n) noexcept {
     return n;
 }
 
-void rotateLeft(omTreeNode* x, omTreeNode*& root) noexcept {
+void treeRotateLeft(omTreeNode* x, omTreeNode*& root) noexcept {
     omTreeNode* y = x->right;
     x->right = y->left;
     if (y->left)
@@ -74,7 +74,7 @@ void rebalanceAfterInsert(omTreeNode* x, omTreeNode*& root) noexcept {
             } else {
                 if (x == parent->right) {
                     x = parent;
-                    rotateLeft(x, root);
+                    treeRotateLeft(x, root);
                     parent = x->parent;
                 }
                 parent->colour = omTreeBlack;
@@ -96,7 +96,7 @@ void rebalanceAfterInsert(omTreeNode* x, omTreeNode*& root) noexcept {
                 }
                 parent->colour = omTreeBlack;
                 grandparent->colour = omTreeRed;
-                rotateLeft(grandparent, root);
+                treeRotateLeft(grandparent, root);
             }
         }
     }
@@ -166,7 +166,7 @@ void unlinkForErase(omTreeNode* z, omTreeNode& header) noexcept {
             if (isRed(w)) {
                 w->colour = omTreeBlack;
                 xParent->colour = omTreeRed;
-                rotateLeft(xParent, root);
+                treeRotateLeft(xParent, root);
                 w = xParent->right;
             }
             if (isBlack(w->left) && isBlack(w->right)) {
@@ -184,7 +184,7 @@ void unlinkForErase(omTreeNode* z, omTreeNode& header) noexcept {
                 xParent->colour = omTreeBlack;
                 if (w->right)
                     w->right->colour = omTreeBlack;
-                rotateLeft(xParent, root);
+                treeRotateLeft(xParent, root);
                 break;
             }
         } else {
@@ -203,7 +203,7 @@ void unlinkForErase(omTreeNode* z, omTreeNode& header) noexcept {
                 if (isBlack(w->left)) {
                     w->right->colour = omTreeBlack;
                     w->colour = omTreeRed;
-                    rotateLeft(w, root);
+                    treeRotateLeft(w, root);
                     w = xParent->left;
                 }
                 w->colour = xParent->colour;

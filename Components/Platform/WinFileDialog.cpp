@@ -8,7 +8,7 @@
 namespace {
 
 // Code units of the file-name buffer, the NUL included: a Linux path is not cut at the Windows 260.
-constexpr int kMaxPath = 32768;
+constexpr int kLongPathChars = 32768;
 constexpr const char16_t* kAllFiles = u"All Files (*.*)|*.*||";
 
 // The extension of the last path component (after its last "."), or empty.
@@ -34,8 +34,8 @@ void omWinFileDialog::setDefaultExtension(const omString::IString& extension) {
 }
 
 bool omWinFileDialog::show(bool open) {
-    std::vector<char16_t> buffer(kMaxPath, 0);
-    for (int i = 0; i < fileName.length() && i < kMaxPath - 1; ++i) {
+    std::vector<char16_t> buffer(kLongPathChars, 0);
+    for (int i = 0; i < fileName.length() && i < kLongPathChars - 1; ++i) {
         buffer[i] = fileName.charAt(i);
     }
     const omString::IString filterText = filter.isEmpty() ? omString::IString(kAllFiles) : filter;
@@ -63,7 +63,7 @@ bool omWinFileDialog::show(bool open) {
     request.lpstrFilter = filterList.data();
     request.nFilterIndex = static_cast<native::DWORD>(filterIndex > 0 ? filterIndex : 0);
     request.lpstrFile = buffer.data();
-    request.nMaxFile = kMaxPath;
+    request.nMaxFile = kLongPathChars;
     request.lpstrInitialDir = initialFolder.isEmpty() ? nullptr : initialFolder.c_str();
     request.lpstrTitle = title.isEmpty() ? nullptr : title.c_str();
     request.lpstrDefExt = defaultExtension.isEmpty() ? nullptr : defaultExtension.c_str();

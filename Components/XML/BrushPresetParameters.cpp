@@ -35,7 +35,7 @@ namespace {
 
 using omXML::detail::textOf;
 
-char flag(bool value) {
+char brushPresetParametersFlag(bool value) {
     return value ? 'T' : 'F';
 }
 
@@ -120,14 +120,14 @@ void omStrokeParameters::debugPrint(omDebugTools::omDebugOutput& output) const {
     output.printf("SpacingBias = %g\n", double(spacingBias));
     output.printf("SpacingNoise = %g\n", double(spacingNoise));
     output.printf("RotationJitter = %g\n", double(rotationJitter));
-    output.printf("UseMarkerBlend = %c\n", flag(useMarkerBlend));
-    output.printf("ScaleSaturation = %c\n", flag(scaleSaturation));
-    output.printf("RotateToStroke = %c\n", flag(rotateToStroke));
+    output.printf("UseMarkerBlend = %c\n", brushPresetParametersFlag(useMarkerBlend));
+    output.printf("ScaleSaturation = %c\n", brushPresetParametersFlag(scaleSaturation));
+    output.printf("RotateToStroke = %c\n", brushPresetParametersFlag(rotateToStroke));
     output.printf("ProfType = %S\n", omProfileTypeName(profile));
     output.printf("StampBlendStyle = %d\n", int(stampBlendStyle));
     output.printf("StrokeBlendMode = %d\n", int(strokeBlendMode));
     output.printf("StrokeBlendOpacity = %g\n", double(strokeBlendOpacity));
-    output.printf("AutoCleanStrokeTip = %c\n", flag(autoCleanStrokeTip));
+    output.printf("AutoCleanStrokeTip = %c\n", brushPresetParametersFlag(autoCleanStrokeTip));
 }
 
 void omBrushParameters::debugPrint(omDebugTools::omDebugOutput& output) const {
@@ -138,8 +138,8 @@ void omBrushParameters::debugPrint(omDebugTools::omDebugOutput& output) const {
     output.printf("Squish = %g\n", double(squish));
     output.printf("Angle = %g\n", double(angle));
     output.printf("PaintOpacity = %g\n", double(paintOpacity));
-    output.printf("Smear = %c\n", flag(smear));
-    output.printf("Eraser = %c\n", flag(eraser));
+    output.printf("Smear = %c\n", brushPresetParametersFlag(smear));
+    output.printf("Eraser = %c\n", brushPresetParametersFlag(eraser));
     output.printf("Wetness = %g\n", double(wetness));
     output.printf("Strength = %g\n", double(strength));
     output.printf("Blending = %g\n", double(blending));
@@ -212,7 +212,7 @@ void omBrushPresetParameters::debugPrint(omDebugTools::omDebugOutput& output) co
     }
     output.printf("personalizedName = %S\n", personalizedName.c_str());
     output.printf("personalizedIcon = %S\n", personalizedIcon.c_str());
-    output.printf("useTextureIcon = %c\n", flag(useTextureIcon));
+    output.printf("useTextureIcon = %c\n", brushPresetParametersFlag(useTextureIcon));
 }
 
 const omBrushPresetParameters* omBrushPresetParameters::staticDefault(int index) {

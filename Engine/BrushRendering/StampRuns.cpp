@@ -29,7 +29,7 @@ std::atomic<bool> g_combine{true};
 // How long the join waits on the workers' last dabs before it sleeps.
 constexpr std::chrono::microseconds kJoinSpin{500};
 
-int32_t floorDiv(int32_t v, int32_t step) {
+int32_t stampRunsFloorDiv(int32_t v, int32_t step) {
     const int32_t q = v / step;
     return (v % step != 0 && v < 0) ? q - 1 : q;
 }
@@ -383,9 +383,9 @@ void StampRun::stream(int mode, Dab dab, ilImage* target, ilImage* targetLow) {
         s.opened = index + 1;
         Stream::Item& item = s.items[index];
         item.blender = &b;
-        item.firstStripe = floorDiv(box.y, kStripeRows);
+        item.firstStripe = stampRunsFloorDiv(box.y, kStripeRows);
         const bool empty = box.nx <= 0 || box.ny <= 0;
-        const int stripes = empty ? 0 : floorDiv(box.y + (box.ny - 1), kStripeRows) - item.firstStripe + 1;
+        const int stripes = empty ? 0 : stampRunsFloorDiv(box.y + (box.ny - 1), kStripeRows) - item.firstStripe + 1;
         std::vector<int32_t>& edges = s.edges;
         edges.resize(static_cast<std::size_t>(stripes) + 1);
         for (int k = 0; k <= stripes; ++k) {

@@ -53,7 +53,7 @@ void makeOpaque(PaintColor& colour) {
     colour.clamp();
 }
 
-om::RefPtr<ilKVMemoryImg> newImage(int side) {
+om::RefPtr<ilKVMemoryImg> strokeRendererNewImage(int side) {
     om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(side, side, 1, 4, ilUChar, ilInterleaved));
     image->validate();
     return image;
@@ -75,7 +75,7 @@ void fill(ilKVMemoryImg* image, uint32_t value) {
 
 // The target's side × side region with its corner at (x - h + 0.5, y - h + 0.5), truncated.
 om::RefPtr<ilKVMemoryImg> copyOfTarget(ilImage* target, float x, float y, int half, int side) {
-    om::RefPtr<ilKVMemoryImg> image = newImage(side);
+    om::RefPtr<ilKVMemoryImg> image = strokeRendererNewImage(side);
     if (target != nullptr && target->validate() == 0) {
         const int cx = static_cast<int>(x - static_cast<float>(half) + 0.5f);
         const int cy = static_cast<int>(y - static_cast<float>(half) + 0.5f);
@@ -521,11 +521,11 @@ void StrokeRenderer::setupPickup(float x, float y) {
     case kSmudge:
         if (s.stampBlendType == kSmudgeType) {
             source = copyOfTarget(target, x, y, halfSmall, small);
-            sourceLow = newImage(small);
+            sourceLow = strokeRendererNewImage(small);
         } else if (s.stampBlendType == kAcrylicType) {
-            source = newImage(large);
+            source = strokeRendererNewImage(large);
             fill(source.get(), colour);
-            sourceLow = newImage(large);
+            sourceLow = strokeRendererNewImage(large);
         } else {
             return;
         }
@@ -547,11 +547,11 @@ void StrokeRenderer::setupPickup(float x, float y) {
         c.blue = snap(c.blue * f);
         c.alpha = snap(c.alpha * f);
         fill(source.get(), c.toRGBA8());
-        sourceLow = newImage(large);
+        sourceLow = strokeRendererNewImage(large);
         break;
     }
     case kGlowBrush:
-        source = newImage(large);
+        source = strokeRendererNewImage(large);
         fill(source.get(), colour);
         break;
     case kMarkerColorless: {
@@ -561,8 +561,8 @@ void StrokeRenderer::setupPickup(float x, float y) {
             source = current;
             sourceLow = currentLow;
         } else {
-            source = newImage(large);
-            sourceLow = newImage(large);
+            source = strokeRendererNewImage(large);
+            sourceLow = strokeRendererNewImage(large);
         }
         if (s.autoCleanStrokeTip) {
             fill(source.get(), 0);
@@ -574,7 +574,7 @@ void StrokeRenderer::setupPickup(float x, float y) {
         if (!params.smear) {
             return;
         }
-        source = newImage(small);
+        source = strokeRendererNewImage(small);
         break;
     }
     stamps->setSource(om::RefPtr<ilImage>(source.get()), om::RefPtr<ilImage>(sourceLow.get()), false, 0, 0);

@@ -8,7 +8,7 @@ namespace npc {
 
 namespace {
 
-uint32_t op16(const GenericBlender& b) {
+uint32_t wetMediaBlendersOp16(const GenericBlender& b) {
     return static_cast<uint32_t>(b.opacity16());
 }
 
@@ -57,7 +57,7 @@ void smudgeRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, cons
         return;
     }
     const auto a = static_cast<uint32_t>(static_cast<const SmudgeBlender&>(b).pickup_rate16);
-    const uint32_t o = op16(b);
+    const uint32_t o = wetMediaBlendersOp16(b);
     uint32_t* sh = writable(src);
     uint32_t* sl = writable(src2);
     const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
@@ -68,7 +68,7 @@ void smudgeRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, cons
 
 void glowBrushRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                         std::size_t n) {
-    const uint32_t o = op16(b);
+    const uint32_t o = wetMediaBlendersOp16(b);
     rows::each_pixel_masked(b, dst, src, mask, n,
                             [o](uint32_t s, uint32_t d, uint32_t m) { return pixel::glow_brush_masked(s, d, m, o); });
 }
@@ -80,7 +80,7 @@ void pastelRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, cons
         return;
     }
     const auto& p = static_cast<const PastelBlender&>(b);
-    const uint32_t o = op16(b);
+    const uint32_t o = wetMediaBlendersOp16(b);
     const auto c = static_cast<uint32_t>(p.mix_rate16);
     const auto share = static_cast<uint32_t>(p.canvas_share16);
     const auto deposit = static_cast<uint32_t>(p.deposit16);

@@ -17,7 +17,7 @@ namespace native {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_deviceContextMutex;
 std::unordered_set<GdiObject*>& liveObjects() {
     static std::unordered_set<GdiObject*> objects;
     return objects;
@@ -28,14 +28,14 @@ std::unordered_set<DeviceContext*>& liveDCs() {
 }
 
 GdiObject* liveObject(HGDIOBJ handle) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_deviceContextMutex);
     return handle != nullptr && liveObjects().count(handle) != 0 ? handle : nullptr;
 }
 
 HDC newDC(DeviceContext::Kind kind) {
     auto* dc = new DeviceContext;
     dc->kind = kind;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_deviceContextMutex);
     liveDCs().insert(dc);
     return dc;
 }
@@ -72,7 +72,7 @@ PaletteObject* makePalette(std::vector<PALETTEENTRY> entries, bool stock) {
 }  // namespace
 
 void registerObject(GdiObject* object) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_deviceContextMutex);
     liveObjects().insert(object);
 }
 
@@ -89,7 +89,7 @@ PaletteObject* paletteFromHandle(HGDIOBJ handle) {
 }
 
 DeviceContext* dcFromHandle(HDC handle) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_deviceContextMutex);
     return handle != nullptr && liveDCs().count(handle) != 0 ? handle : nullptr;
 }
 
@@ -143,7 +143,7 @@ bool DeleteDC(HDC handle) {
         dc->bitmap->selectedInto = nullptr;
     }
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_deviceContextMutex);
         liveDCs().erase(dc);
     }
     delete dc;
@@ -190,7 +190,7 @@ bool DeleteObject(HGDIOBJ handle) {
         return false;  // still selected into a DC
     }
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_deviceContextMutex);
         liveObjects().erase(object);
         for (DeviceContext* dc : liveDCs()) {
             if (dc->palette == object) {

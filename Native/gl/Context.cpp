@@ -32,7 +32,7 @@ struct GLState {
     GLSurface* current = nullptr;
 };
 
-GLState& state() {
+GLState& contextState() {
     static GLState s;
     return s;
 }
@@ -56,7 +56,7 @@ QSurfaceFormat toSurfaceFormat(const GLPixelFormat& f, int32_t swapInterval) {
 }  // namespace
 
 bool createSharedGLContext(const GLPixelFormat& format) {
-    GLState& s = state();
+    GLState& s = contextState();
     if (s.context) {
         return true;
     }
@@ -75,11 +75,11 @@ bool createSharedGLContext(const GLPixelFormat& format) {
 }
 
 bool hasSharedGLContext() {
-    return state().context != nullptr;
+    return contextState().context != nullptr;
 }
 
 GLPixelFormat sharedGLContextFormat() {
-    GLState& s = state();
+    GLState& s = contextState();
     GLPixelFormat out = s.asked;
     if (s.context) {
         const QSurfaceFormat f = s.context->format();
@@ -98,7 +98,7 @@ GLPixelFormat sharedGLContextFormat() {
 }
 
 void destroySharedGLContext() {
-    GLState& s = state();
+    GLState& s = contextState();
     if (s.context) {
         s.context->doneCurrent();
     }
@@ -107,7 +107,7 @@ void destroySharedGLContext() {
 }
 
 GLSurface* createGLSurface(int32_t width, int32_t height) {
-    GLState& s = state();
+    GLState& s = contextState();
     if (!s.context) {
         return nullptr;
     }
@@ -126,7 +126,7 @@ void destroyGLSurface(GLSurface* surface) {
     if (surface == nullptr) {
         return;
     }
-    GLState& s = state();
+    GLState& s = contextState();
     if (s.current == surface) {
         doneGLContextCurrent();
     }
@@ -147,7 +147,7 @@ void glSurfaceSize(GLSurface* surface, int32_t& width, int32_t& height) {
 }
 
 bool makeGLContextCurrent(GLSurface* surface) {
-    GLState& s = state();
+    GLState& s = contextState();
     if (surface == nullptr || !s.context) {
         return false;
     }
@@ -171,7 +171,7 @@ bool makeGLContextCurrent(GLSurface* surface) {
 }
 
 void doneGLContextCurrent() {
-    GLState& s = state();
+    GLState& s = contextState();
     if (s.context) {
         s.context->doneCurrent();
     }
@@ -179,12 +179,12 @@ void doneGLContextCurrent() {
 }
 
 GLSurface* currentGLSurface() {
-    GLState& s = state();
+    GLState& s = contextState();
     return s.context && QOpenGLContext::currentContext() == s.context.get() ? s.current : nullptr;
 }
 
 bool swapGLBuffers(GLSurface* surface) {
-    GLState& s = state();
+    GLState& s = contextState();
     if (surface == nullptr || !s.context || s.current != surface) {
         return false;
     }
@@ -240,11 +240,11 @@ bool hasSwapControlExtension() {
 }
 
 void setGLSwapInterval(int32_t interval) {
-    state().swapInterval = interval;
+    contextState().swapInterval = interval;
 }
 
 int32_t glSwapInterval() {
-    return state().swapInterval;
+    return contextState().swapInterval;
 }
 
 }  // namespace native

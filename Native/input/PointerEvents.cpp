@@ -45,7 +45,7 @@ struct Pointer {
     Frame last;                  // the latest sample
 };
 
-struct State {
+struct PointerEventsState {
     std::map<UINT32, Pointer> pointers;
     UINT32 nextSerial = 1;
     UINT32 nextTouchId = 2;
@@ -55,8 +55,8 @@ struct State {
     std::map<UINT32, QPointer<QObject>> devices;  // source devices handed out, by handle value
 };
 
-State& state() {
-    static State s;
+PointerEventsState& pointerEventsState() {
+    static PointerEventsState s;
     return s;
 }
 
@@ -107,14 +107,14 @@ DWORD keyStates(Qt::KeyboardModifiers modifiers) {
 }
 
 HANDLE deviceHandle(const QInputDevice* device) {
-    State& s = state();
+    PointerEventsState& s = pointerEventsState();
     const auto value = static_cast<UINT32>(reinterpret_cast<std::uintptr_t>(device) & 0xFFFFFFFF);
     s.devices[value] = const_cast<QInputDevice*>(device);
     return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
 }
 
 UINT32 allocateId(UINT32& next, UINT32 low, UINT32 high) {
-    State& s = state();
+    PointerEventsState& s = pointerEventsState();
     for (UINT32 tries = 0; tries <= high - low; ++tries) {
         const UINT32 id = next;
         next = next >= high ? low : next + 1;
@@ -134,7 +134,7 @@ LPARAM screenLParam(const POINTER_INFO& info) {
 }
 
 void post(UINT32 id, Pointer& p, UINT message, unsigned flags, const Frame& frame, bool coalesce) {
-    State& s = state();
+    PointerEventsState& s = pointerEventsState();
     if (coalesce && p.openUpdate != 0) {
         auto it = p.messages.find(p.openUpdate);
         if (it != p.messages.end()) {
@@ -181,7 +181,7 @@ void leaveWindow(UINT32 id, Pointer& p) {
 }
 
 UINT32 penIdFor(const QPointingDevice* device) {
-    State& s = state();
+    PointerEventsState& s = pointerEventsState();
     const QPointingDeviceUniqueId unique = device != nullptr ? device->uniqueId() : QPointingDeviceUniqueId();
     // The tip and the eraser of one stylus are two devices of Qt sharing the stylus's serial.
     const std::uintptr_t key = unique.isValid() ? static_cast<std::uintptr_t>(unique.numericId())
@@ -207,7 +207,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::TabletLeaveProximity && watched == QCoreApplication::instance()) {
             auto* tablet = static_cast<QTabletEvent*>(event);
-            State& s = state();
+            PointerEventsState& s = pointerEventsState();
             const UINT32 id = penIdFor(tablet->pointingDevice());
             auto it = s.pointers.find(id);
             if (it != s.pointers.end()) {
@@ -236,7 +236,7 @@ bool postTabletEvent(HWND window, QTabletEvent* event) {
     if (type != QEvent::TabletPress && type != QEvent::TabletMove && type != QEvent::TabletRelease) {
         return false;
     }
-    State& s = state();
+    PointerEventsState& s = pointerEventsState();
     const UINT32 id = penIdFor(event->pointingDevice());
     if (id == 0) {
         event->accept();
@@ -314,7 +314,7 @@ bool postTabletEvent(HWND window, QTabletEvent* event) {
 }
 
 bool postTouchEvent(HWND window, QTouchEvent* event) {
-    State& s = state();
+    PointerEventsState& s = pointerEventsState();
     const QPointingDevice* device = event->pointingDevice();
     const bool cancel = event->type() == QEvent::TouchCancel;
     if (event->type() == QEvent::TouchBegin) {
@@ -396,7 +396,7 @@ bool postTouchEvent(HWND window, QTouchEvent* event) {
 }
 
 LRESULT promotePointerToMouse(HWND window, UINT message, WPARAM wParam) {
-    State& s = state();
+    PointerEventsState& s = pointerEventsState();
     const UINT32 id = LOWORD(wParam);
     auto it = s.pointers.find(id);
     if (it == s.pointers.end()) {
@@ -489,7 +489,7 @@ void notePointerMessage(const MSG& msg) {
     if (msg.message < WM_POINTERUPDATE || msg.message > WM_POINTERCAPTURECHANGED) {
         return;
     }
-    State& s = state();
+    PointerEventsState& s = pointerEventsState();
     const UINT32 id = LOWORD(msg.wParam);
     const auto serial = static_cast<UINT32>(static_cast<std::uint64_t>(msg.wParam) >> 32);
     // Touches whose up was handled before are gone now.
@@ -514,7 +514,7 @@ void notePointerMessage(const MSG& msg) {
 namespace {
 
 const std::vector<Frame>* currentFrames(UINT32 pointerId, const Pointer** pointer) {
-    State& s = state();
+    PointerEventsState& s = pointerEventsState();
     auto it = s.pointers.find(pointerId);
     if (it == s.pointers.end()) {
         return nullptr;
@@ -535,8 +535,8 @@ const Frame* currentFrame(UINT32 pointerId, const Pointer** pointer) {
 }  // namespace
 
 bool GetPointerType(UINT32 pointerId, POINTER_INPUT_TYPE* type) {
-    auto it = state().pointers.find(pointerId);
-    if (it == state().pointers.end() || type == nullptr) {
+    auto it = pointerEventsState().pointers.find(pointerId);
+    if (it == pointerEventsState().pointers.end() || type == nullptr) {
         return false;
     }
     *type = it->second.type;
@@ -598,13 +598,13 @@ bool GetPointerFramePenInfoHistory(UINT32 pointerId, UINT32* entriesCount, UINT3
 }
 
 bool SkipPointerFrameMessages(UINT32 pointerId) {
-    return state().pointers.count(pointerId) != 0;
+    return pointerEventsState().pointers.count(pointerId) != 0;
 }
 
 bool GetPointerDeviceRects(HANDLE device, RECT* pointerDeviceRect, RECT* displayRect) {
     const auto value = static_cast<UINT32>(reinterpret_cast<std::uintptr_t>(device));
-    auto it = state().devices.find(value);
-    if (device == nullptr || it == state().devices.end() || it->second.isNull() || pointerDeviceRect == nullptr ||
+    auto it = pointerEventsState().devices.find(value);
+    if (device == nullptr || it == pointerEventsState().devices.end() || it->second.isNull() || pointerDeviceRect == nullptr ||
         displayRect == nullptr) {
         return false;
     }

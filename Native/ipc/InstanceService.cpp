@@ -44,7 +44,7 @@ bool validRequest(const InstanceRequest& r) {
 }
 
 // The record after its length field: kind, format, topic, item, data.
-QByteArray encode(const InstanceRequest& r) {
+QByteArray instanceServiceEncode(const InstanceRequest& r) {
     QByteArray body;
     putU32(body, r.kind);
     putU32(body, r.format);
@@ -95,7 +95,7 @@ private:
     std::size_t m_n;
 };
 
-bool decode(const QByteArray& body, InstanceRequest& r) {
+bool instanceServiceDecode(const QByteArray& body, InstanceRequest& r) {
     Reader in(body.constData(), static_cast<std::size_t>(body.size()));
     return in.u32(r.kind) && in.u32(r.format) && in.text(r.topic) && in.text(r.item) && in.bytes(r.data);
 }
@@ -232,7 +232,7 @@ bool InstanceServer::listen(const std::string& serviceId, InstanceHandler handle
                     socket->read(4);
                     const QByteArray body = socket->read(length);
                     InstanceRequest request;
-                    if (!decode(body, request)) {
+                    if (!instanceServiceDecode(body, request)) {
                         socket->abort();
                         return;
                     }
@@ -257,7 +257,7 @@ std::optional<DWORD> sendInstanceRequest(const std::string& serviceId, const Ins
     if (!socket.waitForConnected(timeoutMs)) {
         return std::nullopt;
     }
-    socket.write(encode(request));
+    socket.write(instanceServiceEncode(request));
     if (!socket.waitForBytesWritten(timeoutMs)) {
         return std::nullopt;
     }

@@ -55,7 +55,7 @@ MenuItem* locate(HMENU handle, UINT item, bool byPosition, HMENU* owner = nullpt
     return nullptr;
 }
 
-UINT stateOf(const MenuItem& item) {
+UINT menuModelStateOf(const MenuItem& item) {
     return (item.grayed ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0) | (item.subMenu ? MF_POPUP : 0) |
            (item.separator ? MF_SEPARATOR : 0);
 }
@@ -267,7 +267,7 @@ UINT CheckMenuItem(HMENU menu, UINT item, UINT flags) {
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     MenuItem* entry = locate(menu, item, (flags & MF_BYPOSITION) != 0);
-    return entry != nullptr ? stateOf(*entry) : 0xFFFFFFFF;
+    return entry != nullptr ? menuModelStateOf(*entry) : 0xFFFFFFFF;
 }
 
 bool SetMenu(HWND window, HMENU menu) {

@@ -16,7 +16,7 @@ struct PrintDevice {
 
 namespace {
 
-PrintDialogAnswerer g_answerer = nullptr;
+PrintDialogAnswerer g_printAnswerer = nullptr;
 
 void ensure(PrinterHandle& printer) {
     if (printer == nullptr)
@@ -26,7 +26,7 @@ void ensure(PrinterHandle& printer) {
 }  // namespace
 
 void setPrintDialogAnswerer(PrintDialogAnswerer answerer) {
-    g_answerer = answerer;
+    g_printAnswerer = answerer;
 }
 
 bool PageSetupDialog(HWND owner, PrinterHandle& printer, PageMargins& margins) {
@@ -37,8 +37,8 @@ bool PageSetupDialog(HWND owner, PrinterHandle& printer, PageMargins& margins) {
                                     margins.bottom / 1000.0),
                           QPageLayout::Inch);
     bool accepted = false;
-    if (g_answerer != nullptr) {
-        accepted = g_answerer(&device, true, &margins);
+    if (g_printAnswerer != nullptr) {
+        accepted = g_printAnswerer(&device, true, &margins);
     } else {
         QPageSetupDialog dialog(&device);
         accepted = dialog.exec() == QDialog::Accepted;
@@ -60,8 +60,8 @@ bool PrintDialog(HWND owner, PrinterHandle& printer) {
     device.setCopyCount(1);
     // The program places the image inside its own margins: the device's page is the whole paper.
     device.setFullPage(true);
-    if (g_answerer != nullptr)
-        return g_answerer(&device, false, nullptr);
+    if (g_printAnswerer != nullptr)
+        return g_printAnswerer(&device, false, nullptr);
     QPrintDialog dialog(&device);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

@@ -20,7 +20,7 @@ constexpr auto kBmpMime = "image/bmp";
 constexpr auto kTiffMime = "image/tiff";
 constexpr auto kPngMime = "image/png";
 
-bool g_open = false;
+bool g_clipboardOpen = false;
 std::map<UINT, QByteArray> g_ours;  // what this program put there since EmptyClipboard
 std::vector<HGLOBAL> g_handedOut;   // blocks returned by GetClipboardData, freed at close
 
@@ -128,24 +128,24 @@ void publish() {
 }  // namespace
 
 bool OpenClipboard(HWND) {
-    if (g_open || clipboard() == nullptr) {
+    if (g_clipboardOpen || clipboard() == nullptr) {
         return false;
     }
-    g_open = true;
+    g_clipboardOpen = true;
     return true;
 }
 
 bool CloseClipboard() {
-    if (!g_open) {
+    if (!g_clipboardOpen) {
         return false;
     }
-    g_open = false;
+    g_clipboardOpen = false;
     freeHandedOut();
     return true;
 }
 
 bool EmptyClipboard() {
-    if (!g_open) {
+    if (!g_clipboardOpen) {
         return false;
     }
     freeHandedOut();
@@ -155,7 +155,7 @@ bool EmptyClipboard() {
 }
 
 HGLOBAL SetClipboardData(UINT format, HGLOBAL block) {
-    if (!g_open || (format != CF_DIB && format != CF_TIFF)) {
+    if (!g_clipboardOpen || (format != CF_DIB && format != CF_TIFF)) {
         return nullptr;
     }
     const auto* bytes = static_cast<const char*>(GlobalLock(block));
@@ -197,7 +197,7 @@ bool IsClipboardFormatAvailable(UINT format) {
 HGLOBAL GetClipboardData(UINT format) {
     QClipboard* board = clipboard();
     const QMimeData* mime = board != nullptr ? board->mimeData() : nullptr;
-    if (!g_open || mime == nullptr) {
+    if (!g_clipboardOpen || mime == nullptr) {
         return nullptr;
     }
     QByteArray data;

@@ -278,7 +278,7 @@ void sendDpiChanged(QScreen* screen) {
     }
 }
 
-void watch(QScreen* screen) {
+void monitorsWatch(QScreen* screen) {
     QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, screen,
                      [screen] { sendDpiChanged(screen); });
 }
@@ -293,9 +293,9 @@ void watchDisplayDpi() {
     }
     watching = true;
     for (QScreen* screen : QGuiApplication::screens()) {
-        watch(screen);
+        monitorsWatch(screen);
     }
-    QObject::connect(app, &QGuiApplication::screenAdded, app, watch);
+    QObject::connect(app, &QGuiApplication::screenAdded, app, monitorsWatch);
 }
 
 void setDisplayDpiOverride(UINT dpi) {

@@ -11,7 +11,7 @@ namespace native {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_versionTestsMutex;
 VersionProfile g_profile;
 
 bool isSystemLibrary(const char16_t* file) {
@@ -30,12 +30,12 @@ bool isSystemLibrary(const char16_t* file) {
 }  // namespace
 
 VersionProfile versionProfile() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_versionTestsMutex);
     return g_profile;
 }
 
 void setVersionProfile(const VersionProfile& profile) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_versionTestsMutex);
     g_profile = profile;
 }
 

@@ -79,7 +79,7 @@ bool windowManagerPlaces() {
     return present;
 }
 
-QScreen* screenOf(QWidget* host) {
+QScreen* geometryScreenOf(QWidget* host) {
     QScreen* screen = host->screen();
     return screen != nullptr ? screen : QGuiApplication::primaryScreen();
 }
@@ -94,7 +94,7 @@ void showMaximized(Window& record, HostWidget* host) {
     }
     host->showMaximized();
     if (!windowManagerPlaces()) {
-        if (QScreen* screen = screenOf(host)) {
+        if (QScreen* screen = geometryScreenOf(host)) {
             host->setGeometry(screen->availableGeometry());
         }
     }
@@ -209,7 +209,7 @@ bool SetWindowFullScreen(HWND window, bool on) {
     // A hidden window changes its state without being shown.
     const bool visible = host->isVisible();
     const bool placeHere = !windowManagerPlaces();
-    QScreen* screen = screenOf(host);
+    QScreen* screen = geometryScreenOf(host);
     if (on) {
         record.maximizedBeforeFullScreen = host->isMaximized();
         if (!record.maximizedBeforeFullScreen) {

@@ -20,7 +20,7 @@ constexpr uLong kUnixHost = 3;
 constexpr uLong kDosDirectoryAttribute = 0x10;
 constexpr uLong kEncryptedFlag = 0x1;
 
-bool fail(std::string* error, const std::string& reason) {
+bool zipReaderFail(std::string* error, const std::string& reason) {
     if (error != nullptr) {
         *error = reason;
     }
@@ -168,16 +168,16 @@ namespace {
 // A member's name and kind.
 bool checkMember(const ZipEntry& entry, std::string* error) {
     if (hasControlCharacter(entry.name)) {
-        return fail(error, "member name holds a control character");
+        return zipReaderFail(error, "member name holds a control character");
     }
     if (!isSafeMemberName(entry.name)) {
-        return fail(error, "member name leaves the folder: " + entry.name);
+        return zipReaderFail(error, "member name leaves the folder: " + entry.name);
     }
     if (entry.isLink) {
-        return fail(error, "member is a link: " + entry.name);
+        return zipReaderFail(error, "member is a link: " + entry.name);
     }
     if (entry.isEncrypted) {
-        return fail(error, "member is encrypted: " + entry.name);
+        return zipReaderFail(error, "member is encrypted: " + entry.name);
     }
     return true;
 }
@@ -188,14 +188,14 @@ bool checkMembers(ZipReader& reader, std::int64_t members, const ExtractLimits& 
     for (std::int64_t index = 0; index < members; ++index) {
         ZipEntry entry;
         if (!reader.entry(index, entry)) {
-            return fail(error, "unreadable member");
+            return zipReaderFail(error, "unreadable member");
         }
         if (!checkMember(entry, error)) {
             return false;
         }
         // Members may share their data, so the declared sizes are what extraction would write.
         if (entry.size > limits.maxMemberBytes || entry.size > limits.maxTotalBytes - declared) {
-            return fail(error, "archive too large");
+            return zipReaderFail(error, "archive too large");
         }
         declared += entry.size;
     }
@@ -209,12 +209,12 @@ bool extractMember(void* handle, const ZipEntry& entry, const std::string& folde
     const std::vector<std::string> components = memberComponents(entry.name);
     if (entry.isDirectory) {
         if (!makeFolders(folder, components, components.size())) {
-            return fail(error, "cannot make folder for " + entry.name);
+            return zipReaderFail(error, "cannot make folder for " + entry.name);
         }
         return true;
     }
     if (!makeFolders(folder, components, components.size() - 1)) {
-        return fail(error, "cannot make folder for " + entry.name);
+        return zipReaderFail(error, "cannot make folder for " + entry.name);
     }
     std::string path = folder;
     for (const std::string& component : components) {
@@ -222,12 +222,12 @@ bool extractMember(void* handle, const ZipEntry& entry, const std::string& folde
         path += component;
     }
     if (unzOpenCurrentFile(unzip) != UNZ_OK) {
-        return fail(error, "cannot read member " + entry.name);
+        return zipReaderFail(error, "cannot read member " + entry.name);
     }
     const int output = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (output < 0) {
         unzCloseCurrentFile(unzip);
-        return fail(error, "cannot create " + entry.name);
+        return zipReaderFail(error, "cannot create " + entry.name);
     }
     bool ok = true;
     bool tooLarge = false;
@@ -263,7 +263,7 @@ bool extractMember(void* handle, const ZipEntry& entry, const std::string& folde
     ok = unzCloseCurrentFile(unzip) == UNZ_OK && ok;  // UNZ_CRCERROR for damaged data
     ok = ::close(output) == 0 && ok;
     if (!ok) {
-        return fail(error, tooLarge ? "archive too large" : "cannot extract " + entry.name);
+        return zipReaderFail(error, tooLarge ? "archive too large" : "cannot extract " + entry.name);
     }
     return true;
 }
@@ -274,14 +274,14 @@ bool extractAll(const std::string& archive, const std::string& folder, const Ext
                 std::string* error) {
     ZipReader reader;
     if (!reader.open(archive)) {
-        return fail(error, "not a readable ZIP archive");
+        return zipReaderFail(error, "not a readable ZIP archive");
     }
     const std::int64_t members = reader.count();
     if (members < 0) {
-        return fail(error, "unreadable member list");
+        return zipReaderFail(error, "unreadable member list");
     }
     if (static_cast<std::uint64_t>(members) > limits.maxEntries) {
-        return fail(error, "too many members");
+        return zipReaderFail(error, "too many members");
     }
     if (!checkMembers(reader, members, limits, error)) {
         return false;
@@ -291,7 +291,7 @@ bool extractAll(const std::string& archive, const std::string& folder, const Ext
     for (std::int64_t index = 0; index < members; ++index) {
         ZipEntry entry;
         if (!reader.entry(index, entry)) {
-            return fail(error, "unreadable member");
+            return zipReaderFail(error, "unreadable member");
         }
         if (!extractMember(reader.m_unzip, entry, folder, limits, total, buffer, error)) {
             return false;
@@ -304,18 +304,18 @@ bool extractFile(const std::string& archive, const std::string& name, const std:
                  bool ignoreCase, const ExtractLimits& limits, std::string* error) {
     ZipReader reader;
     if (!reader.open(archive)) {
-        return fail(error, "not a readable ZIP archive");
+        return zipReaderFail(error, "not a readable ZIP archive");
     }
     const std::int64_t index = reader.find(name, ignoreCase);
     ZipEntry entry;
     if (index < 0 || !reader.entry(index, entry)) {
-        return fail(error, "no member " + name);
+        return zipReaderFail(error, "no member " + name);
     }
     if (!checkMember(entry, error)) {
         return false;
     }
     if (entry.isDirectory || entry.size > limits.maxMemberBytes || entry.size > limits.maxTotalBytes) {
-        return fail(error, entry.isDirectory ? "member is a folder: " + entry.name : "archive too large");
+        return zipReaderFail(error, entry.isDirectory ? "member is a folder: " + entry.name : "archive too large");
     }
     std::uint64_t total = 0;
     std::vector<char> buffer(1 << 16);

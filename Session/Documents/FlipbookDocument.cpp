@@ -24,7 +24,7 @@ IString text(const char* utf8) {
     return IString(utf8, omString::kUTF8Encoding);
 }
 
-IString localized(const char* key) {
+IString flipbookDocumentLocalized(const char* key) {
     const IString k = text(key);
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(k) : k;
 }
@@ -172,7 +172,7 @@ bool TpFlipbookDocument::exportAnimation(TpFileExportAction& action) {
     descriptor.includeBackgroundColor = settings.includeBackground;
     descriptor.layerNames = settings.names;
     for (const char* plane : {"Background", "Midground", "Foreground"})
-        descriptor.layerNames.push_back(localized(plane));
+        descriptor.layerNames.push_back(flipbookDocumentLocalized(plane));
     descriptor.workingFolder = workingFolder();
     setCancelled(false);
 
@@ -380,14 +380,14 @@ bool TpFlipbookDocument::isKeyframe(uint32_t frame) const {
 }
 
 IString TpFlipbookDocument::planeName(int32_t index) const {
-    return index == 1 ? localized("Background") : m_frames.GetShownFrameLayerName(index);
+    return index == 1 ? flipbookDocumentLocalized("Background") : m_frames.GetShownFrameLayerName(index);
 }
 
 IString TpFlipbookDocument::overlayPlaneName(int32_t index) const {
     if (index == 1)
-        return localized("Midground");
+        return flipbookDocumentLocalized("Midground");
     if (index == 2)
-        return localized("Foreground");
+        return flipbookDocumentLocalized("Foreground");
     return m_frames.GetShownFrameLayerName(index);
 }
 

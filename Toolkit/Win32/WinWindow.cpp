@@ -31,7 +31,7 @@ namespace omUI {
 
 namespace {
 
-constexpr char16_t kClassName[] = u"omUI.WinWindow";
+constexpr char16_t kWinWindowClassName[] = u"omUI.WinWindow";
 constexpr native::COLORREF kOutlineColor = native::RGB(168, 168, 168);
 
 // Main thread only, as every native window of the toolkit.
@@ -40,7 +40,7 @@ std::unordered_map<native::HWND, WinWindow*>& windowMap() {
     return *map;
 }
 
-WinWindow* g_creating = nullptr;
+WinWindow* g_winWindowCreating = nullptr;
 
 constexpr char16_t kContainerClassName[] = u"omUI.NativeControls";
 
@@ -181,11 +181,11 @@ const char16_t* WinWindow::windowClassName() {
         windowClass.style = native::CS_HREDRAW | native::CS_VREDRAW | native::CS_DBLCLKS;
         windowClass.lpfnWndProc = windowProc;
         windowClass.hCursor = nullptr;  // the toolkit's cursor is never replaced by a class cursor
-        windowClass.lpszClassName = kClassName;
+        windowClass.lpszClassName = kWinWindowClassName;
         return native::RegisterClassExW(&windowClass) != 0;
     }();
     (void)registered;
-    return kClassName;
+    return kWinWindowClassName;
 }
 
 WinWindow* WinWindow::fromHandle(native::HWND window) {
@@ -209,19 +209,19 @@ WinWindow::~WinWindow() {
 
 native::HWND WinWindow::createNativeWindow(native::DWORD exStyle, const char16_t* name, native::DWORD style,
                                            const native::RECT& rect, native::HWND owner) {
-    g_creating = this;
+    g_winWindowCreating = this;
     const native::HWND made =
         native::CreateWindowExW(exStyle, windowClassName(), name, style, rect.left, rect.top, rect.right - rect.left,
                                 rect.bottom - rect.top, owner, nullptr, nullptr, this);
-    g_creating = nullptr;
+    g_winWindowCreating = nullptr;
     return made;
 }
 
 native::LRESULT WinWindow::windowProc(native::HWND window, native::UINT message, native::WPARAM wParam,
                                       native::LPARAM lParam) {
     WinWindow* self = fromHandle(window);
-    if (self == nullptr && g_creating != nullptr) {
-        self = g_creating;
+    if (self == nullptr && g_winWindowCreating != nullptr) {
+        self = g_winWindowCreating;
         self->m_hwnd = window;
         windowMap()[window] = self;
     }

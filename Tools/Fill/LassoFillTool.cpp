@@ -37,7 +37,7 @@ constexpr ilTile kNoRect{0, 0, 0, 0, 0, 1};
 
 using paint_manager_access::pm;
 
-bool documentOpen() { return slotDocument(currentDocumentSlot()) != nullptr; }
+bool lassoFillToolDocumentOpen() { return slotDocument(currentDocumentSlot()) != nullptr; }
 
 om::RefPtr<ilSmartImage> newImage(int32_t channels) {
     const uint8_t zero[4] = {0, 0, 0, 0};
@@ -222,7 +222,7 @@ void TpLassoFillTool::beginLasso() {
     m_points.clear();
     ilImage* image = nullptr;
     int32_t x = 0, y = 0;
-    if (currentLayer(image, x, y) && documentOpen()) {
+    if (currentLayer(image, x, y) && lassoFillToolDocumentOpen()) {
         m_color = PaintColor{0.0f, 0.0f, 0.0f, 1.0f};
         if (auto* brush = dynamic_cast<TpBrush*>(toolManager()->getTool(TpToolId::kBrush))) {
             m_color = brush->brushColor();

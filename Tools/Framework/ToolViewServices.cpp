@@ -7,7 +7,7 @@
 #include "PaintManager/Manager/PaintManager.h"
 
 namespace {
-TpToolViewServices* g_installed = nullptr;
+TpToolViewServices* g_toolViewServicesInstalled = nullptr;
 TpPindleViewController* view() { return TpPindleViewController::current(); }
 }  // namespace
 
@@ -96,7 +96,7 @@ float TpToolViewServices::uiScaleFactor() {
 
 TpToolViewServices& TpToolViewServices::current() {
     static TpToolViewServices viewControllerServices;
-    return g_installed != nullptr ? *g_installed : viewControllerServices;
+    return g_toolViewServicesInstalled != nullptr ? *g_toolViewServicesInstalled : viewControllerServices;
 }
 
-void TpToolViewServices::install(TpToolViewServices* services) { g_installed = services; }
+void TpToolViewServices::install(TpToolViewServices* services) { g_toolViewServicesInstalled = services; }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kRulerToolPi = std::numbers::pi;
 constexpr float kFlat = 1.1920929e-7f;  // 2^-23
 
 // The pixels of any 1-, 2- or 4-channel 8-bit image as premultiplied RGBA.
@@ -319,7 +319,7 @@ void TpRulerTool::buildRotatedStrip() {
     if (m_stripImage == nullptr) {
         buildStrip();
     }
-    double d = std::atan(double(m_slope)) * 180.0 / kPi;
+    double d = std::atan(double(m_slope)) * 180.0 / kRulerToolPi;
     while (d > 360.0) {
         d -= 360.0;
     }
@@ -409,7 +409,7 @@ void TpRulerTool::commitRedraw() {
 omString::IString TpRulerTool::hudText() const {
     float cx = m_centre.x, cy = m_centre.y;
     PaintManager::Instance().ViewToCanvas(cx, cy, PaintManager::kCurrent);
-    const double angle = std::atan(double(m_slope)) * 180.0 / kPi;
+    const double angle = std::atan(double(m_slope)) * 180.0 / kRulerToolPi;
     char line[160];
     // The localised word is an argument, never the format.
     std::snprintf(line, sizeof line, "x, y: ( %i, %i )    %s: %.0f\u00b0", int(cx), int(cy),

@@ -18,7 +18,7 @@ bool near(const float p[2], const float q[2]) {
     return std::fabs(p[0] - q[0]) < 0.01f && std::fabs(p[1] - q[1]) < 0.01f;
 }
 
-float distance(const float p[2], const float q[2]) { return float(std::hypot(p[0] - q[0], p[1] - q[1])); }
+float vanishingPointSnapDistance(const float p[2], const float q[2]) { return float(std::hypot(p[0] - q[0], p[1] - q[1])); }
 
 void copy2(float out[2], const float in[2]) { out[0] = in[0], out[1] = in[1]; }
 
@@ -122,7 +122,7 @@ bool TpTwoDirectionCalculator::decide(const float p[2]) {
     if (chosen >= 0) {
         return true;
     }
-    if (near(p, start) || distance(p, start) < kDistance) {
+    if (near(p, start) || vanishingPointSnapDistance(p, start) < kDistance) {
         return false;
     }
     const float v[2] = {p[0] - start[0], p[1] - start[1]};
@@ -168,7 +168,7 @@ bool TpSnapCalculator::decide(const float p[2]) {
         m_chosen = m_forced;
         return m_decided = true;
     }
-    if (near(p, m_start) || distance(p, m_start) < m_distance) {
+    if (near(p, m_start) || vanishingPointSnapDistance(p, m_start) < m_distance) {
         return false;
     }
     const float v[2] = {p[0] - m_start[0], p[1] - m_start[1]};
@@ -214,7 +214,7 @@ void TpFishEyeSnapCalculator::setUp(const float s[2], const float c[2], float R,
     m_decided = false;
     m_chosen = -1;
     copy2(m_start, s);
-    m_outside = distance(s, c) > R;
+    m_outside = vanishingPointSnapDistance(s, c) > R;
     if (m_outside) {
         return;
     }
@@ -263,7 +263,7 @@ bool TpFishEyeSnapCalculator::decide(const float p[2]) {
         m_chosen = m_forced;
         return m_decided = true;
     }
-    if (near(p, m_start) || distance(p, m_start) < m_distance) {
+    if (near(p, m_start) || vanishingPointSnapDistance(p, m_start) < m_distance) {
         return false;
     }
     const float v[2] = {p[0] - m_start[0], p[1] - m_start[1]};

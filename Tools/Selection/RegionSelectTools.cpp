@@ -359,14 +359,14 @@ void TpRectCrop::penUp(float x, float y) {
 namespace {
 
 template <class Tool>
-omTool* makeTool(TpPindleToolManager& manager) {
+omTool* regionSelectToolsMakeTool(TpPindleToolManager& manager) {
     return new Tool(&manager);
 }
 
 }  // namespace
 
 void installRegionSelectTools() {
-    TpPindleToolManager::setToolMaker(TpToolId::kSelect, &makeTool<TpRectSelect>);
-    TpPindleToolManager::setToolMaker(TpToolId::kLasso, &makeTool<TpLassoSelect>);
-    TpPindleToolManager::setToolMaker(TpToolId::kCrop, &makeTool<TpRectCrop>);
+    TpPindleToolManager::setToolMaker(TpToolId::kSelect, &regionSelectToolsMakeTool<TpRectSelect>);
+    TpPindleToolManager::setToolMaker(TpToolId::kLasso, &regionSelectToolsMakeTool<TpLassoSelect>);
+    TpPindleToolManager::setToolMaker(TpToolId::kCrop, &regionSelectToolsMakeTool<TpRectCrop>);
 }

@@ -65,6 +65,12 @@ TEST_F(ColorSetList, AFirstStartReadsTheThreeBuiltInSetsAndWritesTheFile) {
     // Nothing to migrate: the record is written empty.
     EXPECT_TRUE(colortest::jqHolds(folder.file("Migrations.json"), R"(.files == [])"));
 
+    // A second window opening in the same run keeps the list and the file as they are.
+    const QByteArray written = readBytes(userColors());
+    ASSERT_TRUE(sets->load());
+    EXPECT_EQ(setNames(), (QStringList{"Basic", "Greys", "Variety"}));
+    EXPECT_EQ(readBytes(userColors()), written);
+
     // The next start reads the file it wrote.
     sets->clear();
     ASSERT_TRUE(writeBytes(userColors(), text(QJsonArray{setObject("only", {{"ff0000"}})})));

@@ -442,7 +442,7 @@ void og_spline_drop_coordinate(og_spline* spline, int k) {
 namespace {
 
 template <class F>
-void each_spline(og_curve* curve, F fn) {
+void spline_degree_each_spline(og_curve* curve, F fn) {
     og_spline* s = curve->bs0;
     for (int i = 0; s != nullptr && i < curve->nbs; ++i, s = s->next) {
         fn(s);
@@ -455,7 +455,7 @@ void og_curve_add_coordinate(og_curve* curve, double value) {
     if (curve == nullptr) {
         return;
     }
-    each_spline(curve, [value](og_spline* s) { og_spline_add_coordinate(s, value); });
+    spline_degree_each_spline(curve, [value](og_spline* s) { og_spline_add_coordinate(s, value); });
     resize_box(&curve->box, curve->dim, value, -1);
     curve->dim += 1;
 }
@@ -464,7 +464,7 @@ void og_curve_drop_coordinate(og_curve* curve, int k) {
     if (curve == nullptr || k < 0 || k >= curve->dim || curve->dim < 2) {
         return;
     }
-    each_spline(curve, [k](og_spline* s) { og_spline_drop_coordinate(s, k); });
+    spline_degree_each_spline(curve, [k](og_spline* s) { og_spline_drop_coordinate(s, k); });
     resize_box(&curve->box, curve->dim, 0.0, k);
     curve->dim -= 1;
 }

@@ -31,12 +31,12 @@ int worse_driver_status(int a, int b) {
     return a > b ? a : b;
 }
 
-double knot(const og_snode* p) {
+double fit_drivers_knot(const og_snode* p) {
     return *p->t;
 }
 
 bool non_empty_span(const og_spline* s, const og_snode* p) {
-    return p != s->noden && p->next != nullptr && knot(p->next) > knot(p);
+    return p != s->noden && p->next != nullptr && fit_drivers_knot(p->next) > fit_drivers_knot(p);
 }
 
 // The first non-empty span at or after p, or null.
@@ -52,8 +52,8 @@ og_snode* span_from(const og_spline* s, og_snode* p) {
 void start_span(og_span_sampler* it, og_snode* span) {
     it->span = span;
     it->index = 0;
-    it->step = (knot(span->next) - knot(span)) / it->k;
-    it->value = knot(span) + (it->mode == 1 ? it->step / 2 : 0.0);
+    it->step = (fit_drivers_knot(span->next) - fit_drivers_knot(span)) / it->k;
+    it->value = fit_drivers_knot(span) + (it->mode == 1 ? it->step / 2 : 0.0);
 }
 
 // Adds the fairing rows of the drivers: first and second derivative zero at the midpoint samples,
@@ -193,7 +193,7 @@ int og_span_sampler_init(og_spline* spline, int k, og_span_sampler* it, int mode
     it->mode = mode;
     it->state = -1;
     it->spline = spline;
-    it->end = knot(spline->noden);
+    it->end = fit_drivers_knot(spline->noden);
     it->k = k;
     start_span(it, first);
     return 0;

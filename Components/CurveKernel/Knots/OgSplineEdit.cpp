@@ -50,7 +50,7 @@ private:
 
 // The blossom of the span's polynomial at the m arguments, by de Boor's recurrence over its m + 1 rows
 // and 2m knots.
-void blossom(const double* rows, int width, const double* U, int m, const double* args, double* out) {
+void spline_edit_blossom(const double* rows, int width, const double* U, int m, const double* args, double* out) {
     og_work_array d((m + 1) * width);
     std::memcpy(d.get(), rows, sizeof(double) * static_cast<size_t>((m + 1) * width));
     for (int r = 1; r <= m; ++r) {
@@ -254,7 +254,7 @@ void og_extrapolate_end(double* const* P, int width, double* U, int m, double x,
     }
     // Row i of the new span is the blossom at its knots i .. i + m - 1.
     for (int i = 0; i <= m; ++i) {
-        blossom(rows.get(), width, U, m, &next[i], &out[i * width]);
+        spline_edit_blossom(rows.get(), width, U, m, &next[i], &out[i * width]);
     }
     for (int i = 0; i <= m; ++i) {
         std::memcpy(P[i], &out[i * width], sizeof(double) * static_cast<size_t>(width));

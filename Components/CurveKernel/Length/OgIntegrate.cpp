@@ -61,9 +61,9 @@ constexpr int kRulePoints = 2 * kHalf - 1;
 // slipped through.
 constexpr double kFall = 0.1;
 
-// Bounds of the splitting: pieces at most kMaxDepth halvings deep, at most about kMaxEvaluations
+// Bounds of the splitting: pieces at most kIntegrateMaxDepth halvings deep, at most about kMaxEvaluations
 // integrand values in all.
-constexpr int kMaxDepth = 30;
+constexpr int kIntegrateMaxDepth = 30;
 constexpr int64_t kMaxEvaluations = int64_t(1) << 19;
 
 struct IntegrationRun {
@@ -206,7 +206,7 @@ int og_integrate_ends(og_integrand f, void* user, double a, double b, double fa,
         }
         const Piece worst = open.pop();
         const double mid = 0.5 * (worst.a + worst.b);
-        if (worst.depth < 0 || worst.depth >= kMaxDepth || mid == worst.a || mid == worst.b) {
+        if (worst.depth < 0 || worst.depth >= kIntegrateMaxDepth || mid == worst.a || mid == worst.b) {
             kept_value += worst.value;
             kept_error += worst.error;
             continue;

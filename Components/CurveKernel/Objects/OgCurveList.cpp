@@ -20,10 +20,10 @@
 
 namespace {
 
-const char* const kCheckMessages[] = {"0: 0 (number of valid OG_CURVE_LIST og_check() messages)"};
-const char* const kCompareMessages[] = {"0: 0 (number of valid OG_CURVE_LIST og_compare() messages)"};
-const og_message_tables kMessages = {kCheckMessages, kCompareMessages};
-og_class_record s_record;
+const char* const kCurveListCheckMessages[] = {"0: 0 (number of valid OG_CURVE_LIST og_check() messages)"};
+const char* const kCurveListCompareMessages[] = {"0: 0 (number of valid OG_CURVE_LIST og_compare() messages)"};
+const og_message_tables kCurveListMessages = {kCurveListCheckMessages, kCurveListCompareMessages};
+og_class_record s_curve_list_record;
 
 void* create_list() {
     auto* list = static_cast<og_curve_list*>(og_alloc(sizeof(og_curve_list)));
@@ -55,12 +55,12 @@ int og_register_curve_list_class() {
     og_class_record r;
     r.name = "OG_CURVE_LIST";
     r.object_size = sizeof(og_curve_list);
-    r.messages = &kMessages;
+    r.messages = &kCurveListMessages;
     r.ob.create = create_list;
     r.ob.free = free_list;
     r.ob.byte_size = list_byte_size;
-    s_record = r;
-    return og_register_class(&s_record, OG_CURVE_LIST, OG_OB);
+    s_curve_list_record = r;
+    return og_register_class(&s_curve_list_record, OG_CURVE_LIST, OG_OB);
 }
 
 void og_curve_terminal_point(og_curve* curve, int end, double* P) {

@@ -40,7 +40,7 @@ const og_message_tables kListMessages = {kListCheckMessages, kListCompareMessage
 
 og_class_record s_list_record;
 
-void run_rules(og_list* l, og_rule_sink& sink) {
+void list_run_rules(og_list* l, og_rule_sink& sink) {
     if (og_check_class_record(static_cast<int32_t>(l->class_id), OG_GOB, "OG_LIST", sizeof(og_list)) != 0 &&
         sink.fail(1)) {
         return;
@@ -126,10 +126,10 @@ int for_each_owned(og_list* list, Op op) {
 }
 
 
-void* slot_null(void*) {
+void* list_slot_null(void*) {
     return nullptr;
 }
-int slot_zero(void*) {
+int list_slot_zero(void*) {
     return 0;
 }
 
@@ -149,9 +149,9 @@ int og_register_list_class() {
     r.ob.dump = og_slot<og_list_dump>;
     r.ob.read = og_slot_read<og_list_read>;
     r.ob.write = og_slot<og_list_write>;
-    r.ob.next = slot_null;
-    r.ob.prev = slot_null;
-    r.ob.reserved_query = slot_zero;
+    r.ob.next = list_slot_null;
+    r.ob.prev = list_slot_null;
+    r.ob.reserved_query = list_slot_zero;
     r.ob.item = og_slot_pointer<og_list_item>;
     r.ob.count = og_slot<og_list_count>;
     r.ob.byte_size = og_slot<og_list_byte_size>;
@@ -236,11 +236,11 @@ void* og_list_next_object(og_list* list) {
 }
 
 int og_list_check(og_list* list) {
-    return og_rules_check(list, run_rules);
+    return og_rules_check(list, list_run_rules);
 }
 
 int og_list_report(og_list* list, int indent) {
-    return og_rules_report(list, indent, run_rules);
+    return og_rules_report(list, indent, list_run_rules);
 }
 
 int og_list_compare(og_list* a, og_list* b) {

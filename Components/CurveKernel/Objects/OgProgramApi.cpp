@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr double kPointTol = 1e-6;
+constexpr double kProgramApiPointTol = 1e-6;
 
-void set_status(int* status, int value) {
+void program_api_set_status(int* status, int value) {
     if (status != nullptr) {
         *status = value;
     }
@@ -111,18 +111,18 @@ bool terminal_point(void* object, int at_end, double* point) {
 og_spline* og_spline_from_data(int m, int n, const double* knots, int stride, const double* points, int dim,
                                int rational, int* status) {
     if (m < 1 || n < 1) {
-        set_status(status, m < 1 ? -1 : -2);
+        program_api_set_status(status, m < 1 ? -1 : -2);
         return nullptr;
     }
     if (dim < 1) {
-        set_status(status, -4);
+        program_api_set_status(status, -4);
         return nullptr;
     }
     const int rat = rational != 0 ? 1 : 0;
     og_spline* s = og_spline_new_knots(dim, nullptr, nullptr, 0, m, n, rat, 0, knots == nullptr ? 1 : 0);
     if (knots != nullptr && !fill_knots(s, knots)) {
         og_free(&s);
-        set_status(status, -3);
+        program_api_set_status(status, -3);
         return nullptr;
     }
     const int width = dim + rat;
@@ -134,7 +134,7 @@ og_spline* og_spline_from_data(int m, int n, const double* knots, int stride, co
                         sizeof(double) * static_cast<size_t>(width));
             if (og_vec_is_finite(p->Pw, width) == 0) {
                 og_free(&s);
-                set_status(status, -5);
+                program_api_set_status(status, -5);
                 return nullptr;
             }
         } else {
@@ -146,7 +146,7 @@ og_spline* og_spline_from_data(int m, int n, const double* knots, int stride, co
         }
     }
     s->node = s->node0;
-    set_status(status, 0);
+    program_api_set_status(status, 0);
     return s;
 }
 
@@ -244,14 +244,14 @@ int og_curve_length_to_point(void* object, const double* point, double* t, doubl
         og_work_array end(curve->dim);
         og_vec_zero(end.get(), curve->dim);
         og_curve_terminal_point(curve, 0, end.get());
-        if (og_vec_dist(point, end.get(), curve->dim) <= kPointTol) {
+        if (og_vec_dist(point, end.get(), curve->dim) <= kProgramApiPointTol) {
             measure = false;
         } else {
             og_vec_zero(end.get(), curve->dim);
             og_curve_terminal_point(curve, 1, end.get());
-            if (og_vec_dist(point, end.get(), curve->dim) <= kPointTol) {
+            if (og_vec_dist(point, end.get(), curve->dim) <= kProgramApiPointTol) {
                 int count = 0;
-                *length = og_curve_length(curve, kPointTol, &count);
+                *length = og_curve_length(curve, kProgramApiPointTol, &count);
                 result = count != 0 ? -5 : 0;
                 measure = false;
             } else {
@@ -265,7 +265,7 @@ int og_curve_length_to_point(void* object, const double* point, double* t, doubl
     }
     if (measure) {
         int flag = 0;
-        *length = og_curve_length_to_param(curve, x, kPointTol, &flag);
+        *length = og_curve_length_to_param(curve, x, kProgramApiPointTol, &flag);
         result = flag != 0 ? -6 : 0;
     }
     if (temporary != nullptr) {

@@ -17,12 +17,12 @@ const char* const kListCheck[] = {"0: 0 (number of valid OG_VEC_LIST og_check() 
 const char* const kListCompare[] = {"0: 0 (number of valid OG_VEC_LIST og_compare() messages)"};
 const char* const kPairCheck[] = {"0: 0 (number of valid OG_VALUE_PAIR og_check() messages)"};
 const char* const kPairCompare[] = {"0: 0 (number of valid OG_VALUE_PAIR og_compare() messages)"};
-const og_message_tables kListMessages = {kListCheck, kListCompare};
+const og_message_tables kVectorListListMessages = {kListCheck, kListCompare};
 const og_message_tables kPairMessages = {kPairCheck, kPairCompare};
-og_class_record s_list_record;
+og_class_record s_vector_list_list_record;
 og_class_record s_pair_record;
 
-void* create_list() {
+void* vector_list_create_list() {
     auto* list = static_cast<og_vec_list*>(og_alloc(sizeof(og_vec_list)));
     std::memset(static_cast<void*>(list), 0, sizeof(og_vec_list));
     list->class_id = OG_VEC_LIST;
@@ -31,7 +31,7 @@ void* create_list() {
     return list;
 }
 
-int free_list(void** obj) {
+int vector_list_free_list(void** obj) {
     auto* list = static_cast<og_vec_list*>(*obj);
     if (list->prev_obj != nullptr && list->prev_obj != list) {
         list->prev_obj->next_obj = list->next_obj;
@@ -44,7 +44,7 @@ int free_list(void** obj) {
     return 0;
 }
 
-int64_t list_byte_size(void* obj) {
+int64_t vector_list_list_byte_size(void* obj) {
     auto* list = static_cast<og_vec_list*>(obj);
     return static_cast<int64_t>(sizeof(og_vec_list)) +
            static_cast<int64_t>(list->count) * static_cast<int64_t>(sizeof(og_vec_node) + 8 * list->len);
@@ -86,11 +86,11 @@ og_vec_node* step(const og_vec_node* p, const og_vec_node* start) {
 }  // namespace
 
 int og_register_vec_list_classes() {
-    s_list_record = plain_record("OG_VEC_LIST", sizeof(og_vec_list), &kListMessages, create_list, free_list,
-                                 list_byte_size);
+    s_vector_list_list_record = plain_record("OG_VEC_LIST", sizeof(og_vec_list), &kVectorListListMessages, vector_list_create_list, vector_list_free_list,
+                                 vector_list_list_byte_size);
     s_pair_record = plain_record("OG_VALUE_PAIR", sizeof(og_value_pair), &kPairMessages, create_pair, free_pair,
                                  pair_byte_size);
-    og_register_class(&s_list_record, OG_VEC_LIST, OG_OB);
+    og_register_class(&s_vector_list_list_record, OG_VEC_LIST, OG_OB);
     return og_register_class(&s_pair_record, OG_VALUE_PAIR, OG_OB);
 }
 

@@ -88,7 +88,7 @@ private:
     double local_[128];
 };
 
-int max3(int a, int b, int c) {
+int eval_max3(int a, int b, int c) {
     int m = a > b ? a : b;
     return m > c ? m : c;
 }
@@ -459,7 +459,7 @@ int og_spline_eval_array(double x, int d, og_spline* spline, double* const* out)
             return result;
         }
     }
-    WorkArea area(max3(6, spline->m, d), spline->dim > 4 ? spline->dim : 4);
+    WorkArea area(eval_max3(6, spline->m, d), spline->dim > 4 ? spline->dim : 4);
     return og_spline_eval_span(x, d, spline, out, area.get());
 }
 
@@ -468,7 +468,7 @@ int og_power_eval(double x, int d, og_spline* spline, og_snode* chain) {
         return -4;
     }
     int D = d > 0 ? d : 0;
-    WorkArea area(max3(6, spline->m, D), spline->dim > 4 ? spline->dim : 4);
+    WorkArea area(eval_max3(6, spline->m, D), spline->dim > 4 ? spline->dim : 4);
     og_snode* p = chain;
     for (int k = 0; k <= D; ++k) {
         area.get()->out[k] = p != nullptr ? p->Pw : nullptr;

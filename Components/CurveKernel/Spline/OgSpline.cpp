@@ -24,7 +24,7 @@
 
 namespace {
 
-const char* const kCheckMessages[] = {
+const char* const kSplineCheckMessages[] = {
     "0: 31 (number of valid OG_SPLINE og_check() messages)",
     "1: The OG_SPLINE object class record is corrupt.",
     "2: NULL ->node pointer",
@@ -59,7 +59,7 @@ const char* const kCheckMessages[] = {
     "31: bspline is not G1 and has degree >= 2",
 };
 
-const char* const kCompareMessages[] = {
+const char* const kSplineCompareMessages[] = {
     "0: 12 (number of valid OG_SPLINE og_compare() messages)",
     "1: Different dimensions",
     "2: Different ->ctype flags",
@@ -75,9 +75,9 @@ const char* const kCompareMessages[] = {
     "12: Different bounding boxes",
 };
 
-const og_message_tables kMessages = {kCheckMessages, kCompareMessages};
+const og_message_tables kSplineMessages = {kSplineCheckMessages, kSplineCompareMessages};
 
-og_class_record s_record;
+og_class_record s_spline_record;
 
 // Printed names of the ctype codes.
 struct TypeName {
@@ -103,7 +103,7 @@ bool allowed_type(int32_t code) {
     return (code >= 0 && code <= OG_HYPERBOLA) || code == OG_C2_CUBIC || (code >= OG_POWER && code <= OG_BEZIER01);
 }
 
-int64_t knot_count(const og_spline* s) {
+int64_t spline_knot_count(const og_spline* s) {
     return static_cast<int64_t>(s->n) + 2 * static_cast<int64_t>(s->m) - 1;
 }
 
@@ -115,7 +115,7 @@ og_snode* walk(og_snode* p, int64_t count) {
     return p;
 }
 
-void run_rules(og_spline* s, og_rule_sink& sink) {
+void spline_run_rules(og_spline* s, og_rule_sink& sink) {
     const bool record = og_check_class_record(s->class_id, OG_POB1, "OG_SPLINE", sizeof(og_spline)) == 0;
     if (!record && sink.fail(1)) {
         return;
@@ -184,7 +184,7 @@ void run_rules(og_spline* s, og_rule_sink& sink) {
         }
     }
     if (structure) {
-        const int64_t total = knot_count(s);
+        const int64_t total = spline_knot_count(s);
         // The nodes from the leftmost, at most as many as the shape holds.
         auto nodes = [&](auto fn) {
             og_snode* p = leftmost;
@@ -347,7 +347,7 @@ void printf_hook(const char* format, int a, int b = 0) {
 }
 
 // Slot adapters between the record's generic signatures and the typed functions.
-int slot_zero(void*) {
+int spline_slot_zero(void*) {
     return 0;
 }
 int slot_evaluate(double t, void* o, int side, int k, double* const* out) {
@@ -367,7 +367,7 @@ int og_register_spline_class() {
     og_class_record r;
     r.name = "OG_SPLINE";
     r.object_size = sizeof(og_spline);
-    r.messages = &kMessages;
+    r.messages = &kSplineMessages;
     // Levels below the object level start from the base defaults of a one-parameter object.
     if (const og_class_record* base = og_class_record_of(OG_POB1)) {
         r.gob = base->gob;
@@ -387,7 +387,7 @@ int og_register_spline_class() {
     r.ob.write = og_slot<og_spline_write>;
     r.ob.next = og_slot_pointer<og_spline_next>;
     r.ob.prev = og_slot_pointer<og_spline_prev>;
-    r.ob.reserved_query = slot_zero;
+    r.ob.reserved_query = spline_slot_zero;
     r.ob.item = slot_item;
     r.ob.count = og_slot<og_spline_count>;
     r.ob.byte_size = og_slot<og_spline_byte_size>;
@@ -408,16 +408,16 @@ int og_register_spline_class() {
     r.pob1.span_count = og_slot<og_spline_span_count>;
     r.pob1.breakpoints = og_slot<og_spline_breakpoints>;
     r.pob1.split = og_slot_pointer<og_spline_split_at>;
-    s_record = r;
-    return og_register_class(&s_record, OG_SPLINE, OG_POB1);
+    s_spline_record = r;
+    return og_register_class(&s_spline_record, OG_SPLINE, OG_POB1);
 }
 
 int og_spline_check(og_spline* spline) {
-    return og_rules_check(spline, run_rules);
+    return og_rules_check(spline, spline_run_rules);
 }
 
 int og_spline_report(og_spline* spline, int indent) {
-    return og_rules_report(spline, indent, run_rules);
+    return og_rules_report(spline, indent, spline_run_rules);
 }
 
 int og_spline_compare(og_spline* a, og_spline* b) {
@@ -448,7 +448,7 @@ int og_spline_compare(og_spline* a, og_spline* b) {
     if (std::fabs(la - lb) > h) {
         return 7;
     }
-    const int64_t total = knot_count(a);
+    const int64_t total = spline_knot_count(a);
     og_snode* p = og_spline_first_node(a);
     og_snode* q = og_spline_first_node(b);
     int64_t count = 0;
@@ -587,7 +587,7 @@ int og_spline_dump(og_spline* s, int level) {
         return -1;
     }
     og_print("knot vector (multiplicity) value\n");
-    const int64_t total = knot_count(s);
+    const int64_t total = spline_knot_count(s);
     og_snode* p = leftmost;
     int64_t seen = 0;
     int on_line = 0;
@@ -652,7 +652,7 @@ int og_spline_write(og_spline* s, FILE* file) {
     if (og_write_ints(header, 6, file) != 6) {
         return -1;
     }
-    const int64_t total = knot_count(s);
+    const int64_t total = spline_knot_count(s);
     int64_t written = 0;
     for (og_snode* p = og_spline_first_node(s); written < total;) {
         if (p == nullptr || p->t == nullptr) {

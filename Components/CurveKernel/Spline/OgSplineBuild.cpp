@@ -15,7 +15,7 @@
 namespace {
 
 // The last node of the run that holds p.
-og_snode* run_end(og_snode* p) {
+og_snode* spline_build_run_end(og_snode* p) {
     while (p->next != nullptr && p->next->t == p->t) {
         p = p->next;
     }
@@ -24,8 +24,8 @@ og_snode* run_end(og_snode* p) {
 
 // The last node of the run after p's run, or null.
 og_snode* following_run_end(og_snode* p) {
-    og_snode* next = run_end(p)->next;
-    return next != nullptr ? run_end(next) : nullptr;
+    og_snode* next = spline_build_run_end(p)->next;
+    return next != nullptr ? spline_build_run_end(next) : nullptr;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ constexpr int kBezierBoxDepth = 64;
 
 // The control points from node0 (n + m of them); false when one is missing.
 template <class Fn>
-bool for_each_point(og_spline* s, Fn fn) {
+bool spline_geometry_for_each_point(og_spline* s, Fn fn) {
     og_snode* p = s->node0;
     for (int i = 0; i < s->n + s->m; ++i, p = p->next) {
         if (p == nullptr || p->Pw == nullptr) {
@@ -223,7 +223,7 @@ int map_points(og_spline* s, Fn fn) {
         return -1;
     }
     og_detach_all(&s->data);
-    return for_each_point(s, fn) ? 0 : -1;
+    return spline_geometry_for_each_point(s, fn) ? 0 : -1;
 }
 
 }  // namespace
@@ -287,7 +287,7 @@ og_box* og_spline_get_box(og_spline* s) {
     }
     bool nonpositive = false;
     if (s->rat < 0) {
-        for_each_point(s, [&](const double* P) { nonpositive = nonpositive || P[d] <= 0.0; });
+        spline_geometry_for_each_point(s, [&](const double* P) { nonpositive = nonpositive || P[d] <= 0.0; });
     }
     if (nonpositive) {
         if (s->node0->t == nullptr || s->noden == nullptr || s->noden->t == nullptr ||
@@ -300,7 +300,7 @@ og_box* og_spline_get_box(og_spline* s) {
     }
     og_work_array x(d);
     bool first = true;
-    bool ok = for_each_point(s, [&](const double* P) {
+    bool ok = spline_geometry_for_each_point(s, [&](const double* P) {
         if (s->rat < 0) {
             og_vec_scale(1.0 / P[d], P, x.get(), d);
             grow(box->min, box->max, x.get(), d, first);

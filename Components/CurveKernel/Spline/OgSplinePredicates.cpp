@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kPointTol = 1e-6;
+constexpr double kSplinePredicatesPointTol = 1e-6;
 constexpr double kKnotTol = 1e-10;
 
 double dist_l1(const double* a, const double* b, int n) {
@@ -64,7 +64,7 @@ int points_plane(Points points, int count, double* normal) {
     const double* p0 = points(0);
     int second = -1;
     for (int i = 1; i < count; ++i) {
-        if (og_vec_dist(points(i), p0, 3) > kPointTol) {
+        if (og_vec_dist(points(i), p0, 3) > kSplinePredicatesPointTol) {
             second = i;
             break;
         }
@@ -99,7 +99,7 @@ struct PointSet {
     void add(const og_spline* s, const double* Pw, bool skip_repeats) {
         double c[3];
         cartesian3(s, Pw, c);
-        if (skip_repeats && count > 0 && og_vec_dist(c, &data[3 * (count - 1)], 3) <= kPointTol) {
+        if (skip_repeats && count > 0 && og_vec_dist(c, &data[3 * (count - 1)], 3) <= kSplinePredicatesPointTol) {
             return;
         }
         og_vec_copy(c, &data[3 * count], 3);
@@ -121,7 +121,7 @@ int og_spline_is_closed(og_spline* spline) {
     og_vec_zero(b.get(), spline->dim);
     og_spline_end_point(spline, 0, a.get());
     og_spline_end_point(spline, 1, b.get());
-    return og_vec_dist2(a.get(), b.get(), spline->dim) <= kPointTol * kPointTol ? 1 : 0;
+    return og_vec_dist2(a.get(), b.get(), spline->dim) <= kSplinePredicatesPointTol * kSplinePredicatesPointTol ? 1 : 0;
 }
 
 int og_spline_param_end(const og_spline* spline, double t) {
@@ -277,7 +277,7 @@ int og_spline_tangent_join(og_spline* a, og_spline* b) {
     og_vec_zero(work.get(), 4 * n);
     og_spline_end_point(a, 1, end_a);
     og_spline_end_point(b, 0, start_b);
-    if (og_vec_dist(end_a, start_b, n) > kPointTol) {
+    if (og_vec_dist(end_a, start_b, n) > kSplinePredicatesPointTol) {
         return 0;
     }
     if (og_spline_end_clamped(a, 1) != 0 && og_spline_end_clamped(b, 0) != 0) {
@@ -433,14 +433,14 @@ int og_spline_in_plane(const og_spline* spline, const double* point, const doubl
 }
 
 int og_point_in_plane(const double* p, const double* point, const double* normal) {
-    return std::fabs(og_vec_dot_diff(p, point, normal, 3)) <= kPointTol ? 1 : 0;
+    return std::fabs(og_vec_dot_diff(p, point, normal, 3)) <= kSplinePredicatesPointTol ? 1 : 0;
 }
 
 int og_points_near_line(const double* p, const double* q, const double* r, int dim, int* degenerate) {
     og_work_array d(dim);
     og_vec_sub(r, p, d.get(), dim);
     double length = og_vec_length(d.get(), dim);
-    if (length < kPointTol) {
+    if (length < kSplinePredicatesPointTol) {
         if (degenerate != nullptr) {
             *degenerate = 1;
         }
@@ -453,7 +453,7 @@ int og_points_near_line(const double* p, const double* q, const double* r, int d
     og_work_array v(dim);
     og_vec_sub(q, p, v.get(), dim);
     og_vec_sub_scaled(v.get(), og_vec_dot(v.get(), d.get(), dim), d.get(), v.get(), dim);
-    return og_vec_length(v.get(), dim) < kPointTol ? 1 : 0;
+    return og_vec_length(v.get(), dim) < kSplinePredicatesPointTol ? 1 : 0;
 }
 
 int og_lines_plane(const double* p, const double* q, const double* r, const double* s, double* normal) {
@@ -464,14 +464,14 @@ int og_lines_plane(const double* p, const double* q, const double* r, const doub
     const double* base = first_longer ? p : r;
     double direction[3];
     og_vec_copy(first_longer ? pq : rs, direction, 3);
-    if (og_vec_length(direction, 3) < kPointTol) {
+    if (og_vec_length(direction, 3) < kSplinePredicatesPointTol) {
         return -2;
     }
     og_vec_normalize(direction, 3);
     const double* a = first_longer ? r : p;
     const double* b = first_longer ? s : q;
     double da = line_distance(a, base, direction, 3), db = line_distance(b, base, direction, 3);
-    if (da <= kPointTol && db <= kPointTol) {
+    if (da <= kSplinePredicatesPointTol && db <= kSplinePredicatesPointTol) {
         return -1;
     }
     const double* far = da >= db ? a : b;
@@ -493,7 +493,7 @@ int og_points_coplanar4(const double* p, const double* q, const double* r, const
         return 1;
     }
     og_vec_sub(s, q, w, 3);
-    return std::fabs(og_vec_dot(w, n, 3) / length) < kPointTol ? 1 : 0;
+    return std::fabs(og_vec_dot(w, n, 3) / length) < kSplinePredicatesPointTol ? 1 : 0;
 }
 
 int og_angle_class3(const double* p, const double* q, const double* r, double angle, double tol, int dim) {

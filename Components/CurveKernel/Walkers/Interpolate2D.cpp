@@ -12,7 +12,7 @@ namespace {
 // The lengths of up to four consecutive segments: from (px, py) to (xs[0], ys[0]), from there to
 // (xs[1], ys[1]) and so on, k of them (1 to 4), each rounded exactly as addPoint rounds it (the packed
 // square root rounds like the scalar one, lane by lane); a NaN length counts as 0, as there.
-void measure(float px, float py, const float* xs, const float* ys, int32_t k, float length[4]) {
+void interpolate_measure(float px, float py, const float* xs, const float* ys, int32_t k, float length[4]) {
 #if defined(__SSE2__)
     // Loaded one by one: the filter has just stored them one by one, and a wide load of narrow stores
     // would wait for them to reach the cache. Unused lanes repeat the last point: zero-length segments
@@ -171,7 +171,7 @@ int32_t FltInterpolate2D::addPointsUntilDue(const float* xs, const float* ys, in
     int32_t j;
     for (;;) {
         const int32_t k = std::min(count - i, int32_t{4});
-        measure(px, py, xs + i, ys + i, k, length);
+        interpolate_measure(px, py, xs + i, ys + i, k, length);
         j = 0;
         do {
             carried = remaining;

@@ -24,7 +24,7 @@ om::RefPtr<ilKVMemoryImg> workingCopy(ilImage* source) {
     return copy;
 }
 
-om::RefPtr<ilKVMemoryImg> newImage(int64_t w, int64_t h, int32_t c) {
+om::RefPtr<ilKVMemoryImg> imageScalingNewImage(int64_t w, int64_t h, int32_t c) {
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
         return nullptr;
     om::RefPtr<ilKVMemoryImg> image(
@@ -53,7 +53,7 @@ om::RefPtr<ilKVMemoryImg> scaled(ilImage* source, float sx, float sy, int64_t w,
         bw = std::min(bw, w);
         bh = std::min(bh, h);
     }
-    om::RefPtr<ilKVMemoryImg> result = newImage(w, h, copy->size.c);
+    om::RefPtr<ilKVMemoryImg> result = imageScalingNewImage(w, h, copy->size.c);
     if (!result)
         return nullptr;
     copy->readResampledToOrigin(0, 0, static_cast<float>(copy->size.x), static_cast<float>(copy->size.y),
@@ -136,7 +136,7 @@ om::RefPtr<ilKVMemoryImg> reduceImage(ilKVMemoryImg* source, float factor) {
         return nullptr;
     const int32_t shift = k == 2 ? 2 : k == 4 ? 4 : k == 8 ? 6 : 8;
     const int32_t W = source->size.x, H = source->size.y;
-    om::RefPtr<ilKVMemoryImg> result = newImage(W / k, H / k, 4);
+    om::RefPtr<ilKVMemoryImg> result = imageScalingNewImage(W / k, H / k, 4);
     if (!result)
         return nullptr;
     const auto* in = static_cast<const uint8_t*>(source->pixelData);
@@ -173,7 +173,7 @@ om::RefPtr<ilKVMemoryImg> rescaleTileable(ilKVMemoryImg* source, float sx, float
         dst[W + 1] = row[0];
     }
     const double rw = std::floor(static_cast<double>(W) * sx + 0.5), rh = std::floor(static_cast<double>(H) * sy + 0.5);
-    om::RefPtr<ilKVMemoryImg> result = newImage(static_cast<int64_t>(std::clamp(rw, 1.0, 1e9)), static_cast<int64_t>(std::clamp(rh, 1.0, 1e9)), 1);
+    om::RefPtr<ilKVMemoryImg> result = imageScalingNewImage(static_cast<int64_t>(std::clamp(rw, 1.0, 1e9)), static_cast<int64_t>(std::clamp(rh, 1.0, 1e9)), 1);
     if (!result)
         return nullptr;
     auto* out = static_cast<uint8_t*>(result->pixelData);

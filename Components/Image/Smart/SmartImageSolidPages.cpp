@@ -6,7 +6,7 @@
 
 namespace {
 
-bool addressable(int32_t px, int32_t py) {
+bool smartImageSolidPagesAddressable(int32_t px, int32_t py) {
     return px >= -kAddressLimit && px < kAddressLimit && py >= -kAddressLimit && py < kAddressLimit;
 }
 
@@ -18,7 +18,7 @@ bool ilSmartImage::solidPageValue(int32_t x, int32_t y, uint32_t& value) {
         return false;
     }
     const int32_t px = floorToPage(x), py = floorToPage(y);
-    if (!addressable(px, py)) {
+    if (!smartImageSolidPagesAddressable(px, py)) {
         return false;
     }
     SmartImagePage** slot = pageMap.pageAt(px, py, false);
@@ -36,7 +36,7 @@ bool ilSmartImage::setSolidPage(int32_t x, int32_t y, uint32_t value) {
         return false;
     }
     const int32_t px = floorToPage(x), py = floorToPage(y);
-    if (!addressable(px, py)) {
+    if (!smartImageSolidPagesAddressable(px, py)) {
         return false;
     }
     SmartImagePage** slot = pageMap.pageAt(px, py, true);

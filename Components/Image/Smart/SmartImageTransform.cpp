@@ -45,7 +45,7 @@ void inverse(const SmartImageResampleState& s, double& x, double& y) {
 }
 
 // The integer box a rectangle lands on.
-void boundsOf(const SmartImageResampleState& s, double x, double y, double w, double h, int32_t& ox, int32_t& oy,
+void smartImageTransformBoundsOf(const SmartImageResampleState& s, double x, double y, double w, double h, int32_t& ox, int32_t& oy,
               int32_t& ow, int32_t& oh) {
     const double xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
     double minX = std::numeric_limits<double>::max(), minY = minX, maxX = -minX, maxY = -minX;
@@ -64,7 +64,7 @@ void boundsOf(const SmartImageResampleState& s, double x, double y, double w, do
 // The two triangles of a source rectangle, destinations relative to the transformed box.
 std::vector<ShaderVertex> rectangleTriangles(const SmartImageResampleState& s, double x, double y, double w, double h) {
     int32_t bx, by, bw, bh;
-    boundsOf(s, x, y, w, h, bx, by, bw, bh);
+    smartImageTransformBoundsOf(s, x, y, w, h, bx, by, bw, bh);
     auto corner = [&](double u, double v) {
         double px = u, py = v;
         forward(s, px, py);
@@ -261,7 +261,7 @@ void ilSmartImage::setMinifyFilter(int32_t kind) {
 
 void ilSmartImage::transformedBounds(float x, float y, float w, float h, int32_t& outX, int32_t& outY,
                                      int32_t& outW, int32_t& outH) {
-    boundsOf(stateOf(*this), x, y, w, h, outX, outY, outW, outH);
+    smartImageTransformBoundsOf(stateOf(*this), x, y, w, h, outX, outY, outW, outH);
 }
 
 void ilSmartImage::mapToSource(float& x, float& y) {

@@ -334,7 +334,7 @@ private:
     std::vector<uint8_t> scratch1_;
 };
 
-ilTile dataBoundsOf(ilSmartImage* image) {
+ilTile layerQuarterTurnsDataBoundsOf(ilSmartImage* image) {
     ilTile box{0, 0, 0, 0, 0, 1};
     image->getDataBounds(box);
     return box;
@@ -346,7 +346,7 @@ ilTile dataBoundsOf(ilSmartImage* image) {
 om::RefPtr<ilSmartImage> takeIntoCopy(ilSmartImage* color, const ilTile& box) {
     om::RefPtr<ilSmartImage> temp(new ilSmartImage(color->fill));
     temp->copyTile(box.x, box.y, 0, box.nx, box.ny, 1, color, box.x, box.y, 0, nullptr, 1);
-    const ilTile inside = dataBoundsOf(color);
+    const ilTile inside = layerQuarterTurnsDataBoundsOf(color);
     if (!ilTile::contains(inside, box)) {
         temp->fillTile(box.x, box.y, 0, box.nx, box.ny, 1, color->fill.data, nullptr, &inside);
     }
@@ -363,7 +363,7 @@ void Layer::Rotate90(bool direction) {
     if (color == nullptr) {
         return;
     }
-    ilTile d = dataBoundsOf(color);
+    ilTile d = layerQuarterTurnsDataBoundsOf(color);
     if (d.isEmpty()) {
         return;
     }
@@ -406,7 +406,7 @@ void Layer::Flip(bool mirrorColumns, bool reverseRows) {
     if (color == nullptr) {
         return;
     }
-    const ilTile o = dataBoundsOf(color);
+    const ilTile o = layerQuarterTurnsDataBoundsOf(color);
     if (o.isEmpty()) {
         return;
     }
@@ -432,12 +432,12 @@ void Layer::Flip(bool mirrorColumns, bool reverseRows) {
         }
     }
     ShrinkWrap(false, false);
-    ilTile n = dataBoundsOf(color);
+    ilTile n = layerQuarterTurnsDataBoundsOf(color);
     if (n.x != o.x || n.y != o.y) {
         SetPositionFor(Transform2D{}, positionX - float(n.x - o.x), positionY - float(n.y - o.y));
         BakePosition();
         ShrinkWrap(false, false);
-        n = dataBoundsOf(color);
+        n = layerQuarterTurnsDataBoundsOf(color);
     }
     if (!sameBox(n, o)) {
         std::printf("\nError!\n");

@@ -13,7 +13,7 @@
 
 namespace {
 
-ilTile boundsOf(ilImage* image) {
+ilTile layerTransformBoundsOf(ilImage* image) {
     ilTile box{0, 0, 0, 0, 0, 1};
     if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
         smart->getDataBounds(box);
@@ -23,7 +23,7 @@ ilTile boundsOf(ilImage* image) {
 
 // A copy sharing the pages copy-on-write; none for none. It may still read its source: it stands in
 // for images that are left alone while the copy lives.
-om::RefPtr<ilImage> copyOf(ilImage* image) {
+om::RefPtr<ilImage> layerTransformCopyOf(ilImage* image) {
     if (image == nullptr) {
         return nullptr;
     }
@@ -73,13 +73,13 @@ int32_t floored(double v) {
     return truncated(std::floor(v));
 }
 
-void fillBox(ilImage* image, const ilTile& box, const void* value) {
+void layerTransformFillBox(ilImage* image, const ilTile& box, const void* value) {
     if (image != nullptr && value != nullptr && !box.isEmpty()) {
         image->fillTile(box.x, box.y, 0, box.nx, box.ny, 1, value, nullptr, nullptr);
     }
 }
 
-void copyBox(ilImage* from, const ilTile& box, ilImage* to, int32_t x, int32_t y) {
+void layerTransformCopyBox(ilImage* from, const ilTile& box, ilImage* to, int32_t x, int32_t y) {
     if (from != nullptr && to != nullptr && !box.isEmpty()) {
         from->copyTile(box.x, box.y, 0, box.nx, box.ny, 1, to, x, y, 0, nullptr, 0);
     }
@@ -137,7 +137,7 @@ QuadBox quadBox(const float q[8]) {
 om::RefPtr<ilSmartImage> scaleOntoQuad(ilSmartImage* source, const QuadBox& quad, int32_t filter,
                                        const ilPixel* fill) {
     om::RefPtr<ilSmartImage> target(new ilSmartImage(fill != nullptr ? *fill : source->fill));
-    const ilTile d = boundsOf(source);
+    const ilTile d = layerTransformBoundsOf(source);
     if (d.isEmpty() || !(quad.w > 0) || !(quad.h > 0) || !std::isfinite(quad.w) || !std::isfinite(quad.h)) {
         return target;
     }
@@ -264,14 +264,14 @@ void Layer::BeginTransform(int32_t mode, int32_t option, bool propagate) {
     savedColorImage = colorImage;
     savedStencilImage = stencilImage;
     if (mode != 0) {
-        colorImage = copyOf(savedColorImage.get());
-        stencilImage = copyOf(savedStencilImage.get());
-        transformSourceColor = copyOf(savedColorImage.get());
-        transformSourceStencil = copyOf(savedStencilImage.get());
+        colorImage = layerTransformCopyOf(savedColorImage.get());
+        stencilImage = layerTransformCopyOf(savedStencilImage.get());
+        transformSourceColor = layerTransformCopyOf(savedColorImage.get());
+        transformSourceStencil = layerTransformCopyOf(savedStencilImage.get());
     } else {
         ShrinkWrap(false, true);
-        colorImage = copyOf(savedColorImage.get());
-        stencilImage = copyOf(savedStencilImage.get());
+        colorImage = layerTransformCopyOf(savedColorImage.get());
+        stencilImage = layerTransformCopyOf(savedStencilImage.get());
         transformSourceColor.reset();
     }
     transformBaseX = positionX;
@@ -328,7 +328,7 @@ void Layer::PreviewTransform(const Transform2D& t, int32_t filterA, int32_t filt
     const float originY = pivotY - float(truncated(transformBaseY));
     setFilters(source, filterA, filterB);
     source->setTransform(t.scaleX, t.scaleY, t.rotation, originX, originY);
-    const ilTile d = boundsOf(source);
+    const ilTile d = layerTransformBoundsOf(source);
     int32_t ox = 0, oy = 0, w = 0, h = 0;
     source->transformedBounds(float(d.x), float(d.y), float(d.nx), float(d.ny), ox, oy, w, h);
     transformOffsetX = ox;
@@ -362,10 +362,10 @@ om::RefPtr<ilSmartImage> Layer::PaddedSnapshot(int32_t pad) {
     if (color == nullptr) {
         return nullptr;
     }
-    ilTile d = boundsOf(color);
+    ilTile d = layerTransformBoundsOf(color);
     d = ilTile{d.x - pad, d.y - pad, 0, d.nx + 2 * pad, d.ny + 2 * pad, 1};
     om::RefPtr<ilSmartImage> snapshot(new ilSmartImage(color->fill));
-    copyBox(color, d, snapshot.get(), 0, 0);
+    layerTransformCopyBox(color, d, snapshot.get(), 0, 0);
     positionX += float(d.x);
     positionY += float(d.y);
     return snapshot;
@@ -381,7 +381,7 @@ om::RefPtr<ilSmartImage> renderTransformed(ilSmartImage* source, float& position
     const int32_t qx = truncated(positionX) - pad, qy = truncated(positionY) - pad;
     setFilters(source, filterA, filterB);
     source->setTransform(t.scaleX, t.scaleY, t.rotation, pivotX - float(qx), pivotY - float(qy));
-    const ilTile d = boundsOf(source);
+    const ilTile d = layerTransformBoundsOf(source);
     int32_t rx = 0, ry = 0, w = 0, h = 0;
     source->transformedBounds(float(d.x), float(d.y), float(d.nx), float(d.ny), rx, ry, w, h);
     // The result holds the drawing relative to the transformed box, whose origin goes into the position.
@@ -416,9 +416,9 @@ void Layer::ReplacePixels(ilImage*, ilImage* newPixels) {
     if (color == nullptr || newPixels == nullptr) {
         return;
     }
-    fillBox(color, boundsOf(color), fillOf(newPixels));
-    const ilTile n = boundsOf(newPixels);
-    copyBox(newPixels, n, color, n.x, n.y);
+    layerTransformFillBox(color, layerTransformBoundsOf(color), fillOf(newPixels));
+    const ilTile n = layerTransformBoundsOf(newPixels);
+    layerTransformCopyBox(newPixels, n, color, n.x, n.y);
     ShrinkWrap(false, true);
     if (blendMode == LayerBlend::kLayerMask || blendMode == LayerBlend::kLayerMaskInverse) {
         BakePosition();
@@ -480,9 +480,9 @@ om::RefPtr<ilSmartImage> Layer::TransformedCopy(const Transform2D& t, int32_t fi
         return nullptr;
     }
     float x = positionX, y = positionY;
-    const ilTile d = boundsOf(source);
+    const ilTile d = layerTransformBoundsOf(source);
     om::RefPtr<ilSmartImage> snapshot(new ilSmartImage(source->fill));
-    copyBox(source, d, snapshot.get(), 0, 0);
+    layerTransformCopyBox(source, d, snapshot.get(), 0, 0);
     x += float(d.x);
     y += float(d.y);
     om::RefPtr<ilSmartImage> result = renderTransformed(snapshot.get(), x, y, pivotX, pivotY, 0, t, filterA, filterB,
@@ -520,14 +520,14 @@ bool Layer::TransformWithPivot(Layer* source, const LayerPivot& pivot, const Tra
         TransformBy(Transform2D(t), 0, 1);
     } else if (ilSmartImage* color = ilSmartImage::isSmartImage(colorImage.get())) {
         ShrinkWrap(false, true);
-        const ilTile d = boundsOf(color);
+        const ilTile d = layerTransformBoundsOf(color);
         if (!d.isEmpty()) {
             om::RefPtr<ilSmartImage> block(new ilSmartImage(color->fill));
-            copyBox(color, d, block.get(), 0, 0);
-            fillBox(color, d, color->fill.data);
+            layerTransformCopyBox(color, d, block.get(), 0, 0);
+            layerTransformFillBox(color, d, color->fill.data);
             positionX += float(d.x);
             positionY += float(d.y);
-            copyBox(block.get(), ilTile{0, 0, 0, d.nx, d.ny, 1}, color, 0, 0);
+            layerTransformCopyBox(block.get(), ilTile{0, 0, 0, d.nx, d.ny, 1}, color, 0, 0);
             ShrinkWrap(false, true);
         }
     }
@@ -590,12 +590,12 @@ void Layer::BakePosition() {
     ShrinkWrap(true, false);
     om::RefPtr<ilImage> cc = snapshotOf(colorImage.get());
     om::RefPtr<ilImage> sc = snapshotOf(stencilImage.get());
-    const ilTile cd = boundsOf(colorImage.get());
-    const ilTile sd = boundsOf(stencilImage.get());
-    fillBox(colorImage.get(), cd, fillOf(colorImage.get()));
-    fillBox(stencilImage.get(), sd, fillOf(stencilImage.get()));
-    copyBox(cc.get(), cd, colorImage.get(), truncated(double(cd.x) + positionX), truncated(double(cd.y) + positionY));
-    copyBox(sc.get(), sd, stencilImage.get(), truncated(double(sd.x) + positionX), truncated(double(sd.y) + positionY));
+    const ilTile cd = layerTransformBoundsOf(colorImage.get());
+    const ilTile sd = layerTransformBoundsOf(stencilImage.get());
+    layerTransformFillBox(colorImage.get(), cd, fillOf(colorImage.get()));
+    layerTransformFillBox(stencilImage.get(), sd, fillOf(stencilImage.get()));
+    layerTransformCopyBox(cc.get(), cd, colorImage.get(), truncated(double(cd.x) + positionX), truncated(double(cd.y) + positionY));
+    layerTransformCopyBox(sc.get(), sd, stencilImage.get(), truncated(double(sd.x) + positionX), truncated(double(sd.y) + positionY));
     ShrinkWrap(true, false);
     positionX = positionY = 0;
 }

@@ -12,13 +12,13 @@ namespace {
 
 constexpr int32_t kDumpCode = 8214;
 
-ilTile emptyTile() {
+ilTile shapeLayerEmptyTile() {
     return ilTile{0, 0, 0, 0, 0, 1};
 }
 
 // A smart image's data bounds; any other image's whole extent.
-ilTile dataBoundsOf(ilImage* image) {
-    ilTile box = emptyTile();
+ilTile shapeLayerDataBoundsOf(ilImage* image) {
+    ilTile box = shapeLayerEmptyTile();
     if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
         smart->getDataBounds(box);
     } else if (image != nullptr) {
@@ -196,12 +196,12 @@ void ShapeLayer::RenderShapes(bool force, bool useCanvasRegion) {
         return;
     }
     if (colorImage) {
-        const ilTile d = dataBoundsOf(colorImage.get());
+        const ilTile d = shapeLayerDataBoundsOf(colorImage.get());
         if (!d.isEmpty()) {
             colorImage->fillTile(d.x, d.y, 0, d.nx, d.ny, 1, colorImage->fill.data, nullptr, nullptr);
         }
         if (sourceImage) {
-            const ilTile s = dataBoundsOf(sourceImage.get());
+            const ilTile s = shapeLayerDataBoundsOf(sourceImage.get());
             if (!s.isEmpty()) {
                 sourceImage->copyTile(s.x, s.y, 0, s.nx, s.ny, 1, colorImage.get(), s.x, s.y, 0, nullptr, 0);
             }
@@ -218,12 +218,12 @@ void ShapeLayer::RenderShapes(bool force, bool useCanvasRegion) {
 }
 
 ilTile ShapeLayer::ShapeBounds() {
-    ilTile out = emptyTile();
+    ilTile out = shapeLayerEmptyTile();
     if (sourceImage) {
-        out = dataBoundsOf(sourceImage.get());
+        out = shapeLayerDataBoundsOf(sourceImage.get());
     }
     for (Shape* s = bottomShape.get(); s != nullptr; s = s->next.get()) {
-        ilTile box = emptyTile();
+        ilTile box = shapeLayerEmptyTile();
         if (s->active && s->GetBounds(box)) {
             out = ilTile::unionBox(out, box);
         }

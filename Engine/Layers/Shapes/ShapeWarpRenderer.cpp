@@ -17,7 +17,7 @@ namespace {
 
 WarpPairSampler installedSampler = &kernelWarpPairSamples;
 
-const og_program_calls& kernel() {
+const og_program_calls& shapeWarpRendererKernel() {
     return platformHooks.curveKernel != nullptr ? *platformHooks.curveKernel : og_program_calls_builtin();
 }
 
@@ -149,7 +149,7 @@ bool kernelWarpPairSamples(og_curve* strokeCurve, og_curve* referenceCurve, std:
     if (strokeCurve == nullptr || referenceCurve == nullptr) {
         return false;
     }
-    const og_program_calls& k = kernel();
+    const og_program_calls& k = shapeWarpRendererKernel();
     int unconverged = 0;
     const double strokeLength = k.curve_length(strokeCurve, 1e-4, &unconverged);
     const double referenceLength = k.curve_length(referenceCurve, 1e-4, &unconverged);

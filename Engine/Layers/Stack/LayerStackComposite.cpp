@@ -26,7 +26,7 @@ bool shows(const Layer* layer) {
            !layer->isStencil;
 }
 
-ilTile moved(ilTile box, int32_t dx, int32_t dy) {
+ilTile layerStackCompositeMoved(ilTile box, int32_t dx, int32_t dy) {
     box.x += dx;
     box.y += dy;
     return box;
@@ -203,7 +203,7 @@ void LayerStack::CompositeInto(om::RefPtr<ilImage>& aboveSlot, om::RefPtr<ilImag
                     clipCompositeCacheKey = base->handle;
                 }
                 if (base->next && base->next->clippingMask) {
-                    const ilTile area = moved(pages.bounds(), -bx, -by);
+                    const ilTile area = layerStackCompositeMoved(pages.bounds(), -bx, -by);
                     const int32_t shift[2] = {bx, by};
                     const bool useCache = !proxyMode && base != currentLayer.get();
                     const bool store = sameBox(pages.bounds(), canvasRect);
@@ -252,7 +252,7 @@ void LayerStack::CompositeInto(om::RefPtr<ilImage>& aboveSlot, om::RefPtr<ilImag
         if (layer->next && layer->next->clippingMask) {
             om::RefPtr<ilImage> copy(new ilSmartImage(image.get()));
             const int32_t shift[2] = {lx, ly};
-            layer->CompositeClippingLayers(copy.get(), moved(pages.bounds(), -lx, -ly), shift, updateThumbnails != 0,
+            layer->CompositeClippingLayers(copy.get(), layerStackCompositeMoved(pages.bounds(), -lx, -ly), shift, updateThumbnails != 0,
                                            -1, nullptr, false, nullptr, nullptr, false, nullptr);
             image = copy;
         }
@@ -429,7 +429,7 @@ void LayerStack::BuildAboveComposite(om::RefPtr<ilImage>& slot, bool withCurrent
         if (selection->fill.data[0] != 0) {
             box = canvasRect;
         } else {
-            box = moved(selectionBounds, selectionLayer->GetPositionX(), selectionLayer->GetPositionY());
+            box = layerStackCompositeMoved(selectionBounds, selectionLayer->GetPositionX(), selectionLayer->GetPositionY());
         }
         om::RefPtr<ilImage> overlay = selectionLayer->GetImageForCompositing(&box, false, true, true, true);
         if (overlay) {

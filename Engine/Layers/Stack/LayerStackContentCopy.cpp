@@ -18,7 +18,7 @@ void collectContentIds(Layer* layer, std::vector<int32_t>& ids) {
     }
 }
 
-int32_t truncated(float v) {
+int32_t layerStackContentCopyTruncated(float v) {
     if (!(v == v)) {
         return 0;
     }
@@ -118,7 +118,7 @@ bool LayerStack::BuildScaledPreview(LayerStack* source, float scale, bool allowD
     const float cy = float(canvas.ny) * 0.5f * (1.0f - scale);
     LayerPivot pivot;
     pivot.valid = 1;
-    const int32_t offset[2] = {-truncated(float(canvas.x) * scale + cx), -truncated(float(canvas.y) * scale + cy)};
+    const int32_t offset[2] = {-layerStackContentCopyTruncated(float(canvas.x) * scale + cx), -layerStackContentCopyTruncated(float(canvas.y) * scale + cy)};
     Transform2D transform;
     transform.translateX = cx;
     transform.translateY = cy;

@@ -19,7 +19,7 @@ int32_t channelsOf(ilImage* image) {
     return image->size.c;
 }
 
-ilTile boundsOf(ilImage* image) {
+ilTile layerStackEditBoundsOf(ilImage* image) {
     ilTile box{0, 0, 0, 0, 0, 1};
     if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
         smart->getDataBounds(box);
@@ -34,7 +34,7 @@ ilTile boundsOf(ilImage* image) {
 om::RefPtr<ilImage> placedCopy(ilImage* source, int32_t dx, int32_t dy) {
     source->validate();
     om::RefPtr<ilSmartImage> copy(new ilSmartImage(source->fill));
-    const ilTile box = boundsOf(source);
+    const ilTile box = layerStackEditBoundsOf(source);
     if (!box.isEmpty()) {
         source->copyTile(box.x, box.y, 0, box.nx, box.ny, 1, copy.get(), box.x + dx, box.y + dy, 0, nullptr, 0);
     }
@@ -357,7 +357,7 @@ void LayerStack::DuplicateCurrentLayer() {
         om::RefPtr<ilImage> masked = placedCopy(color.get(), 0, 0);
         PaintOps ops(masked.get(), true);
         ops.set_blend_op(kFactorZero, kFactorOneMinusSourceAlpha);
-        const ilTile box = ilTile::intersection(boundsOf(paintMask.get()), GetCanvasRect());
+        const ilTile box = ilTile::intersection(layerStackEditBoundsOf(paintMask.get()), GetCanvasRect());
         if (!box.isEmpty()) {
             const int32_t px = source->GetPositionX(), py = source->GetPositionY();
             ops.rect_copy(box.x - px, box.y - py, box.nx, box.ny, paintMask.get(), box.x, box.y, nullptr, 1.0f, 1.0f);
@@ -601,7 +601,7 @@ void LayerStack::RemoveLayer(Layer* layer) {
         if (layer->colorImage) {
             layer->colorImage->validate();
             const ilPixel zero(ilUChar, layer->colorImage->size.c, "\0\0\0\0");
-            const ilTile box = boundsOf(layer->colorImage.get());
+            const ilTile box = layerStackEditBoundsOf(layer->colorImage.get());
             if (!box.isEmpty()) {
                 layer->colorImage->fillTile(box.x, box.y, 0, box.nx, box.ny, 1, zero.data, nullptr, nullptr);
             }

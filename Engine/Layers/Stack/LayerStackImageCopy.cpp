@@ -14,7 +14,7 @@ using pixeledit::kEmptyBox;
 
 namespace {
 
-ilTile moved(ilTile box, int32_t dx, int32_t dy) {
+ilTile layerStackImageCopyMoved(ilTile box, int32_t dx, int32_t dy) {
     box.x += dx;
     box.y += dy;
     return box;
@@ -22,7 +22,7 @@ ilTile moved(ilTile box, int32_t dx, int32_t dy) {
 
 // A copy of the image that keeps its pixels when the source is changed later: a smart copy reads its pages
 // from the source on demand, so it takes them all now.
-om::RefPtr<ilSmartImage> detachedCopy(ilImage* source) {
+om::RefPtr<ilSmartImage> layerStackImageCopyDetachedCopy(ilImage* source) {
     om::RefPtr<ilSmartImage> copy(new ilSmartImage(source));
     copy->realizeAllPages();
     return copy;
@@ -65,7 +65,7 @@ om::RefPtr<ilImage> LayerStack::CopyLayerImage(int64_t handle, bool limitToSelec
             }
             copy->setBounds(GetCanvasRect(), true);
         } else {
-            copy = detachedCopy(source.get());
+            copy = layerStackImageCopyDetachedCopy(source.get());
             copy->shrinkWrap(true);
             x = lx;
             y = ly;
@@ -81,12 +81,12 @@ om::RefPtr<ilImage> LayerStack::CopyLayerImage(int64_t handle, bool limitToSelec
         const int32_t sx = selectionLayer->GetPositionX(), sy = selectionLayer->GetPositionY();
         const bool allMasked = selectionLayer->IsMaskAllRevealing();
         // Canvas boxes. A selection whose fill frees every pixel outside its box limits nothing there.
-        ilTile box = moved(sourceBox, lx, ly);
+        ilTile box = layerStackImageCopyMoved(sourceBox, lx, ly);
         if (allMasked) {
-            box = ilTile::intersection(box, moved(dataBox(selection), sx, sy));
+            box = ilTile::intersection(box, layerStackImageCopyMoved(dataBox(selection), sx, sy));
         }
         if (!box.isEmpty()) {
-            om::RefPtr<ilSmartImage> free = freeCoverage(selection, moved(box, -sx, -sy));
+            om::RefPtr<ilSmartImage> free = freeCoverage(selection, layerStackImageCopyMoved(box, -sx, -sy));
             auto blender = LayerBlender(LayerBlend::kReplace);
             blender->set_output(copy.get(), 0, 0);
             blender->set_source(source.get(), lx - box.x, ly - box.y, false);
@@ -96,7 +96,7 @@ om::RefPtr<ilImage> LayerStack::CopyLayerImage(int64_t handle, bool limitToSelec
             if (allMasked) {
                 // Only what the selection frees can hold pixels.
                 free->shrinkWrap(true);
-                const ilTile freed = moved(dataBox(free.get()), sx - box.x, sy - box.y);
+                const ilTile freed = layerStackImageCopyMoved(dataBox(free.get()), sx - box.x, sy - box.y);
                 copy->setBounds(ilTile::intersection(dataBox(copy.get()), freed), true);
             }
         }
@@ -105,12 +105,12 @@ om::RefPtr<ilImage> LayerStack::CopyLayerImage(int64_t handle, bool limitToSelec
         return om::RefPtr<ilImage>(copy.get());
     }
 
-    copy = detachedCopy(source.get());
+    copy = layerStackImageCopyDetachedCopy(source.get());
     const ilTile maskBox = dataBox(paintMask.get());
     if (paintMask && !maskBox.isEmpty()) {
         // The paint mask takes away what it masks off, as a stroke would not reach it.
         const ilTile region =
-            ilTile::unionBox(sourceBox, ilTile::unionBox(moved(maskBox, -lx, -ly), moved(canvasRect, -lx, -ly)));
+            ilTile::unionBox(sourceBox, ilTile::unionBox(layerStackImageCopyMoved(maskBox, -lx, -ly), layerStackImageCopyMoved(canvasRect, -lx, -ly)));
         PaintOps ops(copy.get(), true);
         ops.set_blend_op(kFactorZero, kFactorOneMinusSourceAlpha);
         ops.rect_copy(region.x, region.y, region.nx, region.ny, paintMask.get(), region.x + lx, region.y + ly, nullptr,
@@ -148,12 +148,12 @@ void LayerStack::ReplaceLayerImage(ilImage* image, int64_t handle, bool redraw, 
         ilImage* selection = selectionLayer->colorImage.get();
         const int32_t sx = selectionLayer->GetPositionX() - lx, sy = selectionLayer->GetPositionY() - ly;
         // Outside its box a selection of fill 0 frees every pixel.
-        ilTile rect = moved(dataBox(selection), sx, sy);
+        ilTile rect = layerStackImageCopyMoved(dataBox(selection), sx, sy);
         if (!selectionLayer->IsMaskAllRevealing()) {
             rect = ilTile::unionBox(rect, ilTile::unionBox(dataBox(image), dataBox(target)));
         }
         if (!rect.isEmpty()) {
-            om::RefPtr<ilSmartImage> free = freeCoverage(selection, moved(rect, -sx, -sy));
+            om::RefPtr<ilSmartImage> free = freeCoverage(selection, layerStackImageCopyMoved(rect, -sx, -sy));
             auto blender = LayerBlender(LayerBlend::kReplace);
             blender->set_output(target, 0, 0);
             blender->set_source(image, 0, 0, false);
@@ -211,7 +211,7 @@ ilTile LayerStack::GetVisibleContentBounds(LayerGroup* group, LayerStack* otherS
         ilTile bounds;
         layer->GetBounds(bounds, false, false);
         if (!bounds.isEmpty()) {
-            box = ilTile::unionBox(box, moved(bounds, layer->GetPositionX(), layer->GetPositionY()));
+            box = ilTile::unionBox(box, layerStackImageCopyMoved(bounds, layer->GetPositionX(), layer->GetPositionY()));
         }
     }
     if (otherStack != nullptr) {

@@ -114,7 +114,7 @@ bool clipsOntoHiddenBase(const Layer* layer) {
     return base != nullptr && !base->visible;
 }
 
-om::RefPtr<ilImage> transparentImage() {
+om::RefPtr<ilImage> layerStackMergeTransparentImage() {
     const uint8_t zero[4] = {0, 0, 0, 0};
     return om::RefPtr<ilImage>(new ilSmartImage(ilPixel(ilUChar, 4, zero)));
 }
@@ -123,7 +123,7 @@ om::RefPtr<ilImage> transparentImage() {
 
 om::RefPtr<ilImage> LayerStack::CompositeLayerList(const std::vector<Layer*>& layers,
                                                    const std::vector<float>& opacities, bool force) {
-    om::RefPtr<ilImage> image = transparentImage();
+    om::RefPtr<ilImage> image = layerStackMergeTransparentImage();
     PaintOps ops(image.get(), true);
     ops.set_blend_op(kFactorOne, kFactorOneMinusSourceAlpha);
     const int32_t origin[2] = {canvasOriginX, canvasOriginY};
@@ -392,7 +392,7 @@ void LayerStack::MergeAll(bool visibleOnly) {
         target->ApplyStencil();
         target->BakeOpacity();
     } else {
-        image = transparentImage();
+        image = layerStackMergeTransparentImage();
         PaintOps ops(image.get(), true);
         ops.set_blend_op(kFactorOne, kFactorOneMinusSourceAlpha);
         if (target->IsCompositable()) {

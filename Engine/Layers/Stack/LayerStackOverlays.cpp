@@ -17,7 +17,7 @@ namespace {
 constexpr float kLargestSample = 30000.0f;
 
 // Truncation toward zero of a view or layer coordinate; NaN is 0 and the rest is held to the int range.
-int32_t truncated(double v) {
+int32_t layerStackOverlaysTruncated(double v) {
     if (std::isnan(v)) {
         return 0;
     }
@@ -127,7 +127,7 @@ om::RefPtr<ilImage> LayerStack::SampleCurrentLayer(float viewX, float viewY, flo
     ViewToLayer(x, y, -2);
     const auto side = static_cast<int32_t>(size);
     const double half = double{size} * 0.5;
-    return sampleRotatedScaled(source, truncated(x - half + 0.5), truncated(y - half + 0.5), side, side, 4, 0.0f,
+    return sampleRotatedScaled(source, layerStackOverlaysTruncated(x - half + 0.5), layerStackOverlaysTruncated(y - half + 0.5), side, side, 4, 0.0f,
                                1.0f);
 }
 
@@ -143,8 +143,8 @@ om::RefPtr<ImagePaintObj> LayerStack::SampleCurrentLayerAsPaintObj(float viewX, 
     }
     float x = viewX, y = viewY;
     ViewToLayer(x, y, -2);
-    om::RefPtr<ilKVMemoryImg> image = sampleRotatedScaled(source, truncated(double{x} - radius + 0.5),
-                                                          truncated(double{y} - radius + 0.5), side, side, 4,
+    om::RefPtr<ilKVMemoryImg> image = sampleRotatedScaled(source, layerStackOverlaysTruncated(double{x} - radius + 0.5),
+                                                          layerStackOverlaysTruncated(double{y} - radius + 0.5), side, side, 4,
                                                           angle, scale);
     if (!image) {
         return nullptr;

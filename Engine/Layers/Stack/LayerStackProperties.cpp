@@ -13,7 +13,7 @@
 namespace {
 
 // trunc(c × 255 + 0.5) kept to a byte; NaN gives 0.
-uint32_t colourByte(float c) {
+uint32_t layerStackPropertiesColourByte(float c) {
     const double v = double(c) * 255.0 + 0.5;
     if (!(v > 0)) {
         return 0;
@@ -22,8 +22,8 @@ uint32_t colourByte(float c) {
 }
 
 bool sameBytes(const PaintColor& a, const PaintColor& b) {
-    return colourByte(a.red) == colourByte(b.red) && colourByte(a.green) == colourByte(b.green) &&
-           colourByte(a.blue) == colourByte(b.blue) && colourByte(a.alpha) == colourByte(b.alpha);
+    return layerStackPropertiesColourByte(a.red) == layerStackPropertiesColourByte(b.red) && layerStackPropertiesColourByte(a.green) == layerStackPropertiesColourByte(b.green) &&
+           layerStackPropertiesColourByte(a.blue) == layerStackPropertiesColourByte(b.blue) && layerStackPropertiesColourByte(a.alpha) == layerStackPropertiesColourByte(b.alpha);
 }
 
 // The layer's bounds with the layer-mask modes' canvas, moved by its whole-pixel position.

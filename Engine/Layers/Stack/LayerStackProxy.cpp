@@ -21,7 +21,7 @@
 
 namespace {
 
-ilTile boundsOf(ilImage* image) {
+ilTile layerStackProxyBoundsOf(ilImage* image) {
     ilTile box{0, 0, 0, 0, 0, 1};
     if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
         smart->getDataBounds(box);
@@ -295,7 +295,7 @@ ilImage* LayerStack::RenderProxyView() {
     const int32_t w = viewImage->size.x, h = viewImage->size.y;
     if (!viewChanged && proxyViewCache) {
         if (int32_t(quality) == proxyQuality) {
-            const ilTile box = boundsOf(proxyViewCache.get());
+            const ilTile box = layerStackProxyBoundsOf(proxyViewCache.get());
             proxyViewCache->copyTile(box.x, box.y, 0, box.nx, box.ny, 1, viewImage.get(), box.x, box.y, 0, nullptr, 0);
             return viewImage.get();
         }
@@ -309,7 +309,7 @@ ilImage* LayerStack::RenderProxyView() {
     LayerViewRecord view;
     MakeProxyViewRecord(view, quality);
     const auto blendAt = [&](ilImage* image, const float offset[2], int32_t mode, bool option) {
-        const ilTile bounds = boundsOf(image);
+        const ilTile bounds = layerStackProxyBoundsOf(image);
         if (image == nullptr || bounds.nx <= 0 || bounds.ny <= 0) {
             return;
         }

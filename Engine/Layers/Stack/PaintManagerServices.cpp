@@ -7,7 +7,7 @@
 namespace {
 
 PaintManagerServices builtIn;
-PaintManagerServices* installed = nullptr;
+PaintManagerServices* paintManagerServicesInstalled = nullptr;
 
 }  // namespace
 
@@ -30,9 +30,9 @@ CallbackList& PaintManagerServices::LayerStackChangedCallbacks() {
 }
 
 PaintManagerServices& paintManagerServices() {
-    return installed != nullptr ? *installed : builtIn;
+    return paintManagerServicesInstalled != nullptr ? *paintManagerServicesInstalled : builtIn;
 }
 
 void installPaintManagerServices(PaintManagerServices* services) {
-    installed = services;
+    paintManagerServicesInstalled = services;
 }

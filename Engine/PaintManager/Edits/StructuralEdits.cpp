@@ -16,7 +16,7 @@
 
 namespace {
 
-void addToUndo(om::RefPtr<PntUndoOper> record) {
+void structuralEditsAddToUndo(om::RefPtr<PntUndoOper> record) {
     if (PntUndoList* list = GetPntUndoDatabase(); list != nullptr && record) {
         list->Add(std::move(record));
     }
@@ -157,7 +157,7 @@ void PaintManager::MergeLayerDown(int64_t handle) {
     edited->MergeLayerDown(handle, below);
     tellRefusal(*edited, s);
     if (combo) {
-        addToUndo(om::RefPtr<PntUndoOper>(combo.get()));
+        structuralEditsAddToUndo(om::RefPtr<PntUndoOper>(combo.get()));
     }
     RestoreOverlays(overlays);
     if (selectionShown) {
@@ -188,7 +188,7 @@ void PaintManager::MergeIntoFirst(int32_t stackIndex, bool visibleOnly) {
         receiver = 1;
     }
     if (receiver >= 1 && IsUndoEnabled()) {
-        addToUndo(om::RefPtr<PntUndoOper>(RecordMergeUndo(receiver, stackIndex, selectionShown).get()));
+        structuralEditsAddToUndo(om::RefPtr<PntUndoOper>(RecordMergeUndo(receiver, stackIndex, selectionShown).get()));
     }
     if (receiver >= 1 || visibleOnly) {
         ResolveLayerStack(stackIndex)->MergeAll(visibleOnly);
@@ -470,7 +470,7 @@ bool PaintManager::DeleteShapes(const int32_t* ids, int32_t count, bool rebuild,
                 }
             }
             combo->AddPart(om::RefPtr<PntUndoOper>(shapesRecord.get()));
-            addToUndo(om::RefPtr<PntUndoOper>(combo.get()));
+            structuralEditsAddToUndo(om::RefPtr<PntUndoOper>(combo.get()));
         }
         for (const auto& [slot, handle] : emptied) {
             if (LayerStack* stack = GetLayerStack(slot)) {
@@ -481,7 +481,7 @@ bool PaintManager::DeleteShapes(const int32_t* ids, int32_t count, bool rebuild,
             }
         }
     } else if (record) {
-        addToUndo(om::RefPtr<PntUndoOper>(shapesRecord.get()));
+        structuralEditsAddToUndo(om::RefPtr<PntUndoOper>(shapesRecord.get()));
     }
     return true;
 }
@@ -511,7 +511,7 @@ bool PaintManager::DeleteShape(Shape* shape, int32_t layerIndex, int32_t stackIn
     if (empty) {
         if (shapeRecord) {
             om::RefPtr<PntUndoLayerStack> snapshot = RecordLayerStackUndo(stackIndex, false);
-            addToUndo(om::RefPtr<PntUndoOper>(new PntUndoCombo(om::RefPtr<PntUndoOper>(snapshot.get()),
+            structuralEditsAddToUndo(om::RefPtr<PntUndoOper>(new PntUndoCombo(om::RefPtr<PntUndoOper>(snapshot.get()),
                                                                om::RefPtr<PntUndoOper>(shapeRecord.get()), {}, {},
                                                                {}, false, false, "KvdCombo")));
         }
@@ -521,7 +521,7 @@ bool PaintManager::DeleteShape(Shape* shape, int32_t layerIndex, int32_t stackIn
             now->Refresh(true, true);
         }
     } else if (shapeRecord) {
-        addToUndo(om::RefPtr<PntUndoOper>(shapeRecord.get()));
+        structuralEditsAddToUndo(om::RefPtr<PntUndoOper>(shapeRecord.get()));
     }
     return true;
 }

@@ -40,7 +40,7 @@ bool sameStampShape(const PaintParams& a, const PaintParams& b) {
     return a.minimumRadius == b.minimumRadius && a.maximumRadius == b.maximumRadius;
 }
 
-bool sameColor(const PaintColor& a, const PaintColor& b) {
+bool paintSettingsSameColor(const PaintColor& a, const PaintColor& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
@@ -65,7 +65,7 @@ void PaintManager::SetPaintColor(PaintColor& color, bool force) {
             color.clamp();
         }
     }
-    if (force || !sameColor(color, paintParams.color)) {
+    if (force || !paintSettingsSameColor(color, paintParams.color)) {
         const float a = shown.alpha;
         if (PaintColor::isBGRAOrder) {
             stamp->SetColor(shown.blue * a, shown.green * a, shown.red * a, a);

@@ -227,12 +227,12 @@ void PntUndoLayerStack::Archive(PntUndoDatabase*) {
 
 namespace {
 
-ShapeLayer* shapeLayerOf(Layer* layer) {
+ShapeLayer* pntUndoOperShapeLayerOf(Layer* layer) {
     return dynamic_cast<ShapeLayer*>(Layer::AsShapeLayer(layer));
 }
 
 void insertShape(Layer* layer, Shape* shape, int32_t position, bool* refresh) {
-    if (ShapeLayer* shapes = shapeLayerOf(layer)) {
+    if (ShapeLayer* shapes = pntUndoOperShapeLayerOf(layer)) {
         shapes->InsertShape(shape, position - 1);
         shapes->shapesChanged = true;
         if (refresh != nullptr) {
@@ -242,7 +242,7 @@ void insertShape(Layer* layer, Shape* shape, int32_t position, bool* refresh) {
 }
 
 void removeShape(Layer* layer, Shape* shape, bool* refresh) {
-    if (ShapeLayer* shapes = shapeLayerOf(layer)) {
+    if (ShapeLayer* shapes = pntUndoOperShapeLayerOf(layer)) {
         om::RefPtr<Shape> held(shape);
         shapes->RemoveShape(held);
         shapes->shapesChanged = true;
@@ -327,7 +327,7 @@ bool findShape(PaintManager& manager, int32_t handle, PntUndoShapeArray::ShapeRe
         const int32_t count = stack->LayerCount(true);
         for (int32_t index = 1; index <= count; ++index) {
             Layer* layer = stack->LayerAt(index, true, 0);
-            ShapeLayer* shapes = shapeLayerOf(layer);
+            ShapeLayer* shapes = pntUndoOperShapeLayerOf(layer);
             if (shapes == nullptr) {
                 continue;
             }
@@ -431,7 +431,7 @@ void PntUndoShapeArrayDelete::Swap(bool insert) {
     std::vector<int32_t> touched;
     for (const ShapeRecord* entry : order) {
         const ShapeRecord& record = *entry;
-        if (shapeLayerOf(record.layer.get()) == nullptr || !record.shape) {
+        if (pntUndoOperShapeLayerOf(record.layer.get()) == nullptr || !record.shape) {
             continue;
         }
         if (insert) {

@@ -8,7 +8,7 @@ namespace native {
 
 namespace {
 
-void showText(HWND window) {
+void staticShowText(HWND window) {
     if (auto* label = controlAs<QLabel>(window)) {
         label->setText(windowText(window));
     }
@@ -27,8 +27,8 @@ LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                                             : align == SS_CENTER ? Qt::AlignHCenter
                                                                  : Qt::AlignLeft));
         hostWidget(window)->setAttribute(Qt::WA_TransparentForMouseEvents);
-        adoptControlWidget(window, label, showText);
-        showText(window);
+        adoptControlWidget(window, label, staticShowText);
+        staticShowText(window);
         return 0;
     }
     return controlDefault(window, message, wParam, lParam);

@@ -111,7 +111,7 @@ void watch(HWND tooltip, TooltipState& state, HWND target) {
     state.watches.push_back(w);
 }
 
-void create(HWND window) {
+void tooltipCreate(HWND window) {
     QWidget* host = hostWidget(window);
     if (host == nullptr) {
         return;
@@ -152,7 +152,7 @@ std::u16string shownToolTipText(HWND tooltip) {
 
 LRESULT tooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
-        create(window);
+        tooltipCreate(window);
         return 0;
     }
     auto it = states().find(window);

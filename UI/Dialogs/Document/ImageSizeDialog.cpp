@@ -26,7 +26,7 @@ namespace {
 const QString kLockImage = QStringLiteral(":/Images/ButtonBackground/bk_tool_proportion_lock.png");
 const QString kFreeImage = QStringLiteral(":/Images/ButtonBackground/bk_tool_proportion_free.png");
 
-QString fromIString(const omString::IString& text) {
+QString imageSizeDialogFromIString(const omString::IString& text) {
     return QString::fromUtf8(text.asUTF8());
 }
 
@@ -35,7 +35,7 @@ void localizeComboItems(QComboBox* combo) {
         combo->setItemText(i, localizedQString(combo->itemText(i).toUtf8().constData()));
 }
 
-QLabel* label(QWidget* parent, const char* name, const char* text) {
+QLabel* imageSizeDialogLabel(QWidget* parent, const char* name, const char* text) {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
@@ -131,10 +131,10 @@ void TpQImageSizeDialog::buildForm() {
     dimensions->setObjectName(QStringLiteral("gridLayout_3"));
     dimensionsColumn->addLayout(dimensions);
     f.dimensionsProportionLock = lockButton(f.dimensionsGroup, "dimensionsProportionLock");
-    f.dimensionsWidthLabel = label(f.dimensionsGroup, "dimensionsWidthLabel", "Width");
+    f.dimensionsWidthLabel = imageSizeDialogLabel(f.dimensionsGroup, "dimensionsWidthLabel", "Width");
     f.dimensionsWidthSpin = spin(f.dimensionsGroup, "dimensionsWidthSpin", 0);
     f.dimensionsWidthCombo = combo(f.dimensionsGroup, "dimensionsWidthCombo", {"percent", "pixels"}, 1);
-    f.dimensionsHeightLabel = label(f.dimensionsGroup, "dimensionsHeightLabel", "Height");
+    f.dimensionsHeightLabel = imageSizeDialogLabel(f.dimensionsGroup, "dimensionsHeightLabel", "Height");
     f.dimensionsHeightSpin = spin(f.dimensionsGroup, "dimensionsHeightSpin", 0);
     f.dimensionsHeightSpin->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);
     f.dimensionsHeightCombo = combo(f.dimensionsGroup, "dimensionsHeightCombo", {"percent", "pixels"}, 1);
@@ -155,13 +155,13 @@ void TpQImageSizeDialog::buildForm() {
     document->setObjectName(QStringLiteral("gridLayout"));
     documentOuter->addLayout(document, 0, 0, 1, 5);
     f.documentProportionLock = lockButton(f.documentGroup, "documentProportionLock");
-    f.documentWidthLabel = label(f.documentGroup, "documentWidthLabel", "Width");
+    f.documentWidthLabel = imageSizeDialogLabel(f.documentGroup, "documentWidthLabel", "Width");
     f.documentWidthSpin = spin(f.documentGroup, "documentWidthSpin", 2);
     f.documentWidthCombo = combo(f.documentGroup, "documentWidthCombo", {"percent", "pixels", "inches", "cm", "mm"}, 1);
-    f.documentHeightLabel = label(f.documentGroup, "documentHeightLabel", "Height");
+    f.documentHeightLabel = imageSizeDialogLabel(f.documentGroup, "documentHeightLabel", "Height");
     f.documentHeightSpin = spin(f.documentGroup, "documentHeightSpin", 2);
     f.documentHeightCombo = combo(f.documentGroup, "documentHeightCombo", {"percent", "pixels", "inches", "cm", "mm"}, 1);
-    f.documentResolutionLabel = label(f.documentGroup, "documentResolutionLabel", "Resolution");
+    f.documentResolutionLabel = imageSizeDialogLabel(f.documentGroup, "documentResolutionLabel", "Resolution");
     f.documentResolutionSpin = spin(f.documentGroup, "documentResolutionSpin", 2);
     f.documentResolutionCombo =
         combo(f.documentGroup, "documentResolutionCombo", {"pixels/inch", "pixels/cm", "pixels/mm"}, 0);
@@ -320,7 +320,7 @@ void TpQImageSizeDialog::displayResolution(float value, int32_t unit) {
 }
 
 void TpQImageSizeDialog::setPixelDimensionsTitle(const omString::IString& text) {
-    m_form->dimensionsGroup->setTitle(fromIString(text));
+    m_form->dimensionsGroup->setTitle(imageSizeDialogFromIString(text));
 }
 
 void TpQImageSizeDialog::setProportionLocked(bool on) {
@@ -353,7 +353,7 @@ TpQImageSizeDialog::Field TpQImageSizeDialog::resolutionValue() const {
 }
 
 void TpQImageSizeDialog::showError(const omString::IString& text) {
-    m_form->errorMessage->setText(fromIString(text));
+    m_form->errorMessage->setText(imageSizeDialogFromIString(text));
     m_form->errorMessage->show();
     m_form->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
 }

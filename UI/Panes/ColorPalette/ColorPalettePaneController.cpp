@@ -11,10 +11,10 @@
 
 namespace {
 
-using Controller = TpColorPalettePaneController;
+using PaletteController = TpColorPalettePaneController;
 
-Controller::Hooks& storedHooks() {
-    static Controller::Hooks hooks;
+PaletteController::Hooks& storedHooks() {
+    static PaletteController::Hooks hooks;
     return hooks;
 }
 
@@ -64,33 +64,33 @@ om::RefPtr<ilImage> diagonalGradient(int32_t w, int32_t h, const std::vector<Gra
 
 }  // namespace
 
-void Controller::setHooks(const Hooks& hooks) { storedHooks() = hooks; }
-const Controller::Hooks& Controller::hooks() { return storedHooks(); }
+void PaletteController::setHooks(const Hooks& hooks) { storedHooks() = hooks; }
+const PaletteController::Hooks& PaletteController::hooks() { return storedHooks(); }
 
-Controller& Controller::instance() {
+PaletteController& PaletteController::instance() {
     // Kept to the end of the process: the pane and its callbacks may still be reached while statics
     // of other libraries go.
-    static Controller* controller = new Controller;
+    static PaletteController* controller = new PaletteController;
     return *controller;
 }
 
-Controller::TpColorPalettePaneController()
+PaletteController::TpColorPalettePaneController()
     : m_gradient{GradientStop{PaintColor{1, 1, 1, 1}, 0.0f}, GradientStop{PaintColor{0.5f, 0.5f, 0.5f, 1}, 1.0f}},
       m_idleTimer(new omUI::Timer(kIdleSeconds)) {
     omPreferenceResetEventHandler::addHandler(this);
     if (hooks().currentColor) {
         m_currentColor = hooks().currentColor();
     }
-    omRTB::connect(m_idleTimer->fired, this, &Controller::idleTimerTick);
+    omRTB::connect(m_idleTimer->fired, this, &PaletteController::idleTimerTick);
     pane();
 }
 
-Controller::~TpColorPalettePaneController() {
+PaletteController::~TpColorPalettePaneController() {
     omPreferenceResetEventHandler::removeHandler(this);
     trackingCallbacks.clear();
 }
 
-TpPane* Controller::pane() {
+TpPane* PaletteController::pane() {
     // The pane manager may make a new pane (a replaced one); it answers to this controller too.
     TpPane* p = TpPaneMgr::instance().colorPalettePane();
     if (p != nullptr && p->controller() != this) {
@@ -99,16 +99,16 @@ TpPane* Controller::pane() {
     return p;
 }
 
-TpColorPalettePane* Controller::palettePane() { return dynamic_cast<TpColorPalettePane*>(pane()); }
+TpColorPalettePane* PaletteController::palettePane() { return dynamic_cast<TpColorPalettePane*>(pane()); }
 
-bool Controller::hasWindow() {
+bool PaletteController::hasWindow() {
     TpColorPalettePane* p = palettePane();
     return p != nullptr && p->hasImplementation() && p->wheel() != nullptr;
 }
 
 // ---- opening and closing -----------------------------------------------------------------------------------
 
-void Controller::refreshPane() {
+void PaletteController::refreshPane() {
     TpColorPalettePane* p = palettePane();
     if (p == nullptr) {
         return;
@@ -150,7 +150,7 @@ void Controller::refreshPane() {
     }
 }
 
-void Controller::paneCloseRequested() {
+void PaletteController::paneCloseRequested() {
     stopIdleTimer();
     hidePane();
     closedCallbacks.emitVoid();
@@ -160,7 +160,7 @@ void Controller::paneCloseRequested() {
     }
 }
 
-bool Controller::closeIfOpen() {
+bool PaletteController::closeIfOpen() {
     if (!isPaneVisible()) {
         return false;
     }
@@ -168,7 +168,7 @@ bool Controller::closeIfOpen() {
     return true;
 }
 
-void Controller::showAt(double x, double y) {
+void PaletteController::showAt(double x, double y) {
     if (hasWindow()) {
         palettePane()->placeAt(x, y);
     } else {
@@ -177,7 +177,7 @@ void Controller::showAt(double x, double y) {
     }
 }
 
-void Controller::resetPreferences(int flags) {
+void PaletteController::resetPreferences(int flags) {
     if ((flags & 0x02) == 0) {
         return;
     }
@@ -192,20 +192,20 @@ void Controller::resetPreferences(int flags) {
 
 // ---- the idle fade -----------------------------------------------------------------------------------------
 
-void Controller::restartIdleTimer() {
+void PaletteController::restartIdleTimer() {
     m_idleTimer->stop();
     m_idleTimer->start();
     m_idleRunning = true;
 }
 
-void Controller::stopIdleTimer() {
+void PaletteController::stopIdleTimer() {
     m_idleTimer->stop();
     m_idleRunning = false;
 }
 
-void Controller::idleTimerTick(omUI::Timer*) { idleTimerFired(); }
+void PaletteController::idleTimerTick(omUI::Timer*) { idleTimerFired(); }
 
-void Controller::idleTimerFired() {
+void PaletteController::idleTimerFired() {
     stopIdleTimer();
     if (TpColorPalettePane* p = palettePane()) {
         p->startFade();
@@ -214,7 +214,7 @@ void Controller::idleTimerFired() {
 
 // ---- colour flow -------------------------------------------------------------------------------------------
 
-void Controller::setOpacity(int32_t percent, bool force) {
+void PaletteController::setOpacity(int32_t percent, bool force) {
     if (percent == m_opacity && !force) {
         return;
     }
@@ -224,7 +224,7 @@ void Controller::setOpacity(int32_t percent, bool force) {
     }
 }
 
-void Controller::setCurrentColor(const PaintColor& colour, bool force) {
+void PaletteController::setCurrentColor(const PaintColor& colour, bool force) {
     if (sameColor(colour, m_currentColor) && !force) {
         return;
     }
@@ -236,7 +236,7 @@ void Controller::setCurrentColor(const PaintColor& colour, bool force) {
     }
 }
 
-void Controller::storeStopColor(const PaintColor& colour, bool force) {
+void PaletteController::storeStopColor(const PaintColor& colour, bool force) {
     if (!force && m_baseMode != kGradient) {
         return;
     }
@@ -252,7 +252,7 @@ void Controller::storeStopColor(const PaintColor& colour, bool force) {
     }
 }
 
-void Controller::refreshTransparentSwatch(bool pressed) {
+void PaletteController::refreshTransparentSwatch(bool pressed) {
     if (m_baseMode != kBrushColor || !hasWindow()) {
         return;
     }
@@ -261,14 +261,14 @@ void Controller::refreshTransparentSwatch(bool pressed) {
     palettePane()->setTransparentSwatch(!pressed && transparent ? paint : kTransparent);
 }
 
-void Controller::emitCurrentColor() {
+void PaletteController::emitCurrentColor() {
     if (m_baseMode == kBrushColor || m_baseMode == kGradient) {
         colorChangedCallbacks.emitArgs<const PaintColor&>(m_currentColor);
     }
     restartIdleTimer();
 }
 
-void Controller::wheelColorChanged(const PaintColor& colour, bool committed) {
+void PaletteController::wheelColorChanged(const PaintColor& colour, bool committed) {
     if (m_baseMode == kBrushColor) {
         setOpacity(percentOf(colour.alpha), false);
     }
@@ -279,7 +279,7 @@ void Controller::wheelColorChanged(const PaintColor& colour, bool committed) {
     }
 }
 
-void Controller::opacityChanged(int32_t percent) {
+void PaletteController::opacityChanged(int32_t percent) {
     if (percent == m_opacity) {
         return;
     }
@@ -288,7 +288,7 @@ void Controller::opacityChanged(int32_t percent) {
     emitCurrentColor();
 }
 
-void Controller::flatChipClicked(int32_t n) {
+void PaletteController::flatChipClicked(int32_t n) {
     if (n < 1 || n > TpColorPresets::kPresetCount) {
         return;
     }
@@ -336,7 +336,7 @@ void Controller::flatChipClicked(int32_t n) {
     emitCurrentColor();
 }
 
-void Controller::gradientChipClicked(int32_t n) {
+void PaletteController::gradientChipClicked(int32_t n) {
     if (n < 1 || n > TpColorPresets::kPresetCount) {
         return;
     }
@@ -351,7 +351,7 @@ void Controller::gradientChipClicked(int32_t n) {
     gradientChangedCallbacks.emitArgs<const std::vector<GradientStop>&>(m_gradient);
 }
 
-void Controller::setGradient(int32_t stopIndex, const std::vector<GradientStop>& stops) {
+void PaletteController::setGradient(int32_t stopIndex, const std::vector<GradientStop>& stops) {
     m_gradient = stops;
     if (hasWindow()) {
         int32_t w = 0, h = 0;
@@ -361,7 +361,7 @@ void Controller::setGradient(int32_t stopIndex, const std::vector<GradientStop>&
     selectStop(stopIndex);
 }
 
-void Controller::selectStop(int32_t index) {
+void PaletteController::selectStop(int32_t index) {
     if (index < 0 || index >= int32_t(m_gradient.size())) {
         return;
     }
@@ -378,7 +378,7 @@ void Controller::selectStop(int32_t index) {
     }
 }
 
-void Controller::setBaseMode(int32_t mode) {
+void PaletteController::setBaseMode(int32_t mode) {
     if (mode == m_baseMode) {
         return;
     }
@@ -391,7 +391,7 @@ void Controller::setBaseMode(int32_t mode) {
     }
 }
 
-void Controller::prepareCommandColor(PaintColor& colour) {
+void PaletteController::prepareCommandColor(PaintColor& colour) {
     if (m_baseMode != kGradient) {
         return;
     }
@@ -403,7 +403,7 @@ void Controller::prepareCommandColor(PaintColor& colour) {
     colour = opaque(colour);
 }
 
-void Controller::colorDroppedOnFlatChip(int32_t n) {
+void PaletteController::colorDroppedOnFlatChip(int32_t n) {
     if (n < 1 || n > TpColorPresets::kPresetCount) {
         return;
     }
@@ -415,7 +415,7 @@ void Controller::colorDroppedOnFlatChip(int32_t n) {
     }
 }
 
-void Controller::gradientDroppedOnChip(int32_t n) {
+void PaletteController::gradientDroppedOnChip(int32_t n) {
     if (n < 1 || n > TpColorPresets::kPresetCount) {
         return;
     }
@@ -427,7 +427,7 @@ void Controller::gradientDroppedOnChip(int32_t n) {
     }
 }
 
-om::RefPtr<ilImage> Controller::decoratedDragImage(ilImage* content) {
+om::RefPtr<ilImage> PaletteController::decoratedDragImage(ilImage* content) {
     om::RefPtr<ilKVMemoryImg> ground = loadUIImage(omString::IString(u"colorChip_bkg_transparent.png"));
     om::RefPtr<ilKVMemoryImg> highlight = loadUIImage(omString::IString(u"colorChip_selected_highlight.png"));
     om::RefPtr<ilKVMemoryImg> cut = createAlphaMask(loadUIImage(omString::IString(u"colorChip_selected_mask.png")).get());
@@ -444,7 +444,7 @@ om::RefPtr<ilImage> Controller::decoratedDragImage(ilImage* content) {
     return result;
 }
 
-void Controller::flatDragStarted(int32_t n) {
+void PaletteController::flatDragStarted(int32_t n) {
     const PaintColor c = n > 0 && n <= TpColorPresets::kPresetCount ? TpColorPresets::instance().flatColor(n - 1)
                                                                       : m_currentColor;
     if (hasWindow()) {
@@ -454,7 +454,7 @@ void Controller::flatDragStarted(int32_t n) {
     }
 }
 
-void Controller::gradientDragStarted(int32_t n) {
+void PaletteController::gradientDragStarted(int32_t n) {
     const std::vector<GradientStop> stops = n > 0 && n <= TpColorPresets::kPresetCount
                                                 ? fromPreset(TpColorPresets::instance().gradientStops(n - 1))
                                                 : m_gradient;
@@ -465,14 +465,14 @@ void Controller::gradientDragStarted(int32_t n) {
     }
 }
 
-void Controller::pickerClicked() {
+void PaletteController::pickerClicked() {
     m_pickPending = true;
     if (hooks().startScreenPick) {
         hooks().startScreenPick();
     }
 }
 
-bool Controller::takePickedColor(const PaintColor& colour) {
+bool PaletteController::takePickedColor(const PaintColor& colour) {
     if (!m_pickPending) {
         return false;
     }
@@ -489,7 +489,7 @@ bool Controller::takePickedColor(const PaintColor& colour) {
     return true;
 }
 
-void Controller::librarySwitchClicked() {
+void PaletteController::librarySwitchClicked() {
     m_librariesShown = !m_librariesShown;
     if (!hasWindow()) {
         return;
@@ -502,7 +502,7 @@ void Controller::librarySwitchClicked() {
     p->arrange(true);
 }
 
-void Controller::transparentClicked() {
+void PaletteController::transparentClicked() {
     if (hooks().brushUsesPaintColor && !hooks().brushUsesPaintColor()) {
         return;
     }
@@ -538,7 +538,7 @@ void Controller::transparentClicked() {
     }
 }
 
-void Controller::syncColor(const PaintColor& colour, bool force) {
+void PaletteController::syncColor(const PaintColor& colour, bool force) {
     TpColorPalettePane* p = hasWindow() ? palettePane() : nullptr;
     if (m_baseMode == kBrushColor) {
         if (sameColor(colour, m_currentColor) && !force) {
@@ -576,7 +576,7 @@ void Controller::syncColor(const PaintColor& colour, bool force) {
 
 // ---- chips -------------------------------------------------------------------------------------------------
 
-std::array<om::RefPtr<ilImage>, 10> Controller::flatChipImages() {
+std::array<om::RefPtr<ilImage>, 10> PaletteController::flatChipImages() {
     std::array<om::RefPtr<ilImage>, 10> images;
     TpColorPalettePane* p = palettePane();
     if (p == nullptr) {
@@ -592,7 +592,7 @@ std::array<om::RefPtr<ilImage>, 10> Controller::flatChipImages() {
     return images;
 }
 
-std::array<om::RefPtr<ilImage>, 10> Controller::gradientChipImages() {
+std::array<om::RefPtr<ilImage>, 10> PaletteController::gradientChipImages() {
     std::array<om::RefPtr<ilImage>, 10> images;
     TpColorPalettePane* p = palettePane();
     if (p == nullptr) {

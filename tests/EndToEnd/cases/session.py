@@ -176,6 +176,30 @@ def same_canvas(r, a, b, tolerance=0.6):
     return not differs(a, b, canvas_box(r), tolerance)
 
 
+def shows(r, wanted, timeout=10.0):
+    """The screen once wanted(screen) holds, or the last look after the timeout: the program redraws in its
+    own time, longer under load; the caller's check then says what is wrong."""
+    deadline = time.monotonic() + timeout
+    while True:
+        picture = r.look()
+        if wanted(picture) or time.monotonic() > deadline:
+            return picture
+
+
+def steady(r, timeout=10.0):
+    """The screen once two looks in a row are the same: what the program shows after its last change."""
+    looks = [r.look()]
+
+    def same_as_before(picture):
+        from PIL import ImageChops
+
+        same = ImageChops.difference(looks[-1], picture).getbbox() is None
+        looks.append(picture)
+        return same
+
+    shows(r, same_as_before, timeout)
+
+
 def row_menu(r, row, dx, dy):
     """A press on a row's name opens the row's marking menu; the drag out and release choose the item in
     that direction."""
@@ -273,15 +297,13 @@ def undo_redo(r, states):
         for _ in range(back.get(states[index][0], 1)):
             s.key(keys[undo])
         want = states[index - 1]
-        time.sleep(0.3 * SLOW)
-        picture = r.look()
+        picture = shows(r, lambda p: same_canvas(r, p, want[1]))
         assert same_canvas(r, picture, want[1]), f"Undo of {states[index][0]} does not give {want[0]} back"
     r.shot("04-all-undone")
     for index in range(1, len(states)):
         for _ in range(back.get(states[index][0], 1)):
             s.key(keys[redo])
-        time.sleep(0.3 * SLOW)
-        picture = r.look()
+        picture = shows(r, lambda p: same_canvas(r, p, states[index][1]))
         assert same_canvas(r, picture, states[index][1]), f"Redo does not give {states[index][0]} back"
     r.shot("04-all-redone")
 
@@ -338,11 +360,14 @@ def tools_and_guides(r):
     r.canvas_focus()
     before = r.look()
     flick(r, (1100, 640), 3, 70, 0, "04-canvas-marking-menu")  # east: Ruler
+    shows(r, lambda p: differs(before, p, canvas_box(r), 0.05))
     ruler = r.shot("04-ruler-from-the-marking-menu")
     assert differs(before, ruler, canvas_box(r), 0.05), "the marking menu showed no ruler"
     # A wavy drag across the canvas lays its paint along the ruler's line.
     wave = [(700 + 12 * i, 640 + (40 if i % 2 else -40)) for i in range(40)]
     s.drag(wave, step=0.02)
+    # Read once the screen stops changing: under load the ruler was once seen without its body just after.
+    steady(r)
     after = r.shot("05-stroke-on-the-ruler")
     points = ink_points(ruler, after, (650, 520, 1250, 760))
     assert len(points) > 200, f"the stroke left only {len(points)} pixels"

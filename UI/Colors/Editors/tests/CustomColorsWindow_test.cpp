@@ -1,5 +1,5 @@
 // The custom colours window loads its pages without a warning, its swatch drops rearrange a palette as
-// the user expects, a set dropped below the library's last row goes to the end, a burst of settings changes on the extraction page asks for one extraction, and a
+// the user expects, a set dropped below the library's last row goes to the end, opening it again keeps the sets, a burst of settings changes on the extraction page asks for one extraction, and a
 // pick follows the picture's pixel and ignores positions outside it.
 #include <QDesktopServices>
 #include <QQmlComponent>
@@ -60,6 +60,16 @@ TEST_F(CustomColorsWindowTest, PagesLoadWithoutAWarning) {
     QQmlProperty::write(find("colorExtractionView"), "extractedColors", QVariant::fromValue(QList<QColor>{Qt::red}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(g_customWarnings.isEmpty()) << g_customWarnings.join("\n").toStdString();
+}
+
+// The window reads the user's sets when it opens; opening it again in the same run must not read them a
+// second time on top of the list and save the doubled list.
+TEST_F(CustomColorsWindowTest, OpeningAgainKeepsTheSets) {
+    const qsizetype before = TpCustomColorSets::instance()->list().size();
+    ASSERT_GT(before, 0);
+    window.reset();
+    window = std::make_unique<TpQCustomColorsEditorWindow>();
+    EXPECT_EQ(TpCustomColorSets::instance()->list().size(), before);
 }
 
 TEST_F(CustomColorsWindowTest, SwatchDropsRearrangeThePalette) {
