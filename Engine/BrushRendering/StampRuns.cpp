@@ -1,17 +1,21 @@
 #include "BrushRendering/StampRuns.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <exception>
+#include <cstring>
 #include <mutex>
 
 #include "BrushRendering/BasicBlenders.h"
 #include "BrushRendering/BlenderFactory.h"
 #include "BrushRendering/GenericBlender.h"
 #include "BrushRendering/WorkerPool.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace npc {
 
@@ -19,6 +23,8 @@ namespace {
 
 std::atomic<uint64_t> g_bandedRuns{0};
 std::atomic<uint64_t> g_streamedRuns{0};
+std::atomic<uint64_t> g_combinedRuns{0};
+std::atomic<bool> g_combine{true};
 
 // How long the join waits on the workers' last dabs before it sleeps.
 constexpr std::chrono::microseconds kJoinSpin{500};
@@ -139,6 +145,8 @@ void StampRun::draw(ilImage* target, ilImage* targetLow, std::vector<ilTile>& dr
     try {
         if (m_streaming) {
             finishStream(true);
+        } else if (combinable(targetLow, m_dabRows)) {
+            drawCombined(target, targetLow, m_dabRows);
         } else if (workers > 0 && m_pixels >= kBandedPixels && bands >= 2) {
             drawInBands(target, targetLow, bands);
         } else {
@@ -428,6 +436,344 @@ void StampRun::finishStream(bool drawRest) {
     }
     if (failure) {
         std::rethrow_exception(failure);
+    }
+}
+
+}  // namespace npc
+
+namespace npc {
+
+// ---- Combined coverage -------------------------------------------------------------------------------------
+
+// Per mask row: the nonzero bytes lie in [begin, end), the longest run of 255 in [fullBegin, fullEnd).
+struct StampRun::MaskRows {
+    struct Row {
+        int32_t begin = 0, fullBegin = 0, fullEnd = 0, end = 0;
+    };
+    std::vector<Row> rows;
+    // Partly covered bytes at most half the nonzero span: the dab is mostly a solid inside.
+    bool hard = false;
+};
+
+namespace {
+
+constexpr std::size_t kMaskRowsKept = 32;
+
+// The 16-bit Normal kernel at full flow moves a pixel towards the opaque colour by e of a mask byte m
+// below 255: its coverage c = (m × 65535) >> 8 = 256 m - 1 scaled by the colour's alpha, e = (c × 65280)
+// >> 16, in 1/65536. A byte of 255 gives the colour exactly. Products of 1 - e are kept in 1/65536.
+inline uint32_t effectiveCoverage(uint32_t m) {
+    return m == 0 ? 0 : ((256 * m - 1) * 65280) >> 16;
+}
+
+// Scales a pixel's product by 1 - e of a mask byte; a byte of 255 marks the pixel fully covered.
+inline void coverOne(uint32_t m, uint8_t& full, uint16_t& uncovered) {
+    if (m == 255) {
+        full = 255;
+    } else if (m != 0) {
+        uncovered = static_cast<uint16_t>(uncovered - ((uint32_t{uncovered} * effectiveCoverage(m)) >> 16));
+    }
+}
+
+// The same on eight pixels. Eight pixels already fully covered are left: nothing a dab adds there shows.
+inline void coverEight(const uint8_t* mask, uint8_t* full, uint16_t* uncovered) {
+    uint64_t done;
+    std::memcpy(&done, full, 8);
+    if (done == ~uint64_t{0}) {
+        return;
+    }
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask));
+    const __m128i m = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+    const __m128i c = _mm_sub_epi16(_mm_slli_epi16(m, 8), _mm_min_epi16(m, _mm_set1_epi16(1)));
+    const __m128i e = _mm_mulhi_epu16(c, _mm_set1_epi16(static_cast<int16_t>(65280)));
+    auto* u = reinterpret_cast<__m128i*>(uncovered);
+    const __m128i before = _mm_loadu_si128(u);
+    _mm_storeu_si128(u, _mm_sub_epi16(before, _mm_mulhi_epu16(before, e)));
+    const __m128i covered = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
+    const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(full));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(full), _mm_or_si128(was, covered));
+}
+
+void fillFull(uint8_t* p, int32_t n) {
+    if (n >= 16 && n <= 64) {
+        // Overlapping 16-byte stores: rows of a dab's inside are a few dozen bytes.
+        const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), ones);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (n - 16)), ones);
+        if (n > 32) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), ones);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (n - 32)), ones);
+        }
+    } else if (n > 0) {
+        std::memset(p, 255, static_cast<std::size_t>(n));
+    }
+}
+
+void coverSpan(const uint8_t* mask, uint8_t* full, uint16_t* uncovered, int32_t x0, int32_t x1) {
+    for (int32_t x = x0; x < x1; ++x) {
+        coverOne(mask[x], full[x], uncovered[x]);
+    }
+}
+
+// The partly covered pixels of a mask row, [begin, fullBegin) and [fullEnd, end), each widened into the
+// solid inside to whole groups of eight (an inside pixel only marks itself fully covered again); the two
+// never overlap, and never leave [begin, end), so that each pixel is taken once.
+void coverRow(const uint8_t* mask, uint8_t* full, uint16_t* uncovered, int32_t begin, int32_t fullBegin,
+              int32_t fullEnd, int32_t end) {
+    const int32_t left = std::min(end, begin + ((fullBegin - begin + 7) & ~7));
+    const int32_t right = std::max(left, end - ((end - fullEnd + 7) & ~7));
+    int32_t x = begin;
+    for (; x + 8 <= left; x += 8) {
+        coverEight(mask + x, full + x, uncovered + x);
+    }
+    coverSpan(mask, full, uncovered, x, left);
+    x = right + (end - right) % 8;
+    coverSpan(mask, full, uncovered, right, x);
+    for (; x + 8 <= end; x += 8) {
+        coverEight(mask + x, full + x, uncovered + x);
+    }
+}
+
+// One mask byte moves a pixel by e(m) ~ 255 m - 1 for m below 255, so the byte nearest a product u is
+// round((65535 - u) / 255), which a single blend gives within half a step (1/510) of the colour. Above
+// 254 the step to the full colour is three times that: a product below kSplitBelow is drawn in two
+// blends instead, kFirstSplit and then the byte of the rest.
+constexpr uint32_t kSplitBelow = 1536;
+constexpr uint32_t kFirstSplit = 230;
+
+// The combined mask bytes of sixteen pixels: 255 where fully covered, else the byte nearest the product;
+// answers whether one of them needs the second blend.
+inline bool combineSixteen(const uint8_t* full, const uint16_t* uncovered, uint8_t* out) {
+    const __m128i split = _mm_set1_epi16(static_cast<int16_t>(kSplitBelow));
+    const auto byteOf = [](__m128i u) {
+        // floor((65535 - u + 127) / 255) = mulhi(65535 - u + 128, 257), capped at 254.
+        const __m128i t = _mm_adds_epu16(_mm_xor_si128(u, _mm_set1_epi16(-1)), _mm_set1_epi16(128));
+        return _mm_min_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(257)), _mm_set1_epi16(254));
+    };
+    const auto* u = reinterpret_cast<const __m128i*>(uncovered);
+    const __m128i u0 = _mm_loadu_si128(u), u1 = _mm_loadu_si128(u + 1);
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(full));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_packus_epi16(byteOf(u0), byteOf(u1)), f));
+    // u < split, as a signed compare of u - 32768 against split - 32768.
+    const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m128i low = _mm_packs_epi16(_mm_cmplt_epi16(_mm_xor_si128(u0, bias), _mm_xor_si128(split, bias)),
+                                        _mm_cmplt_epi16(_mm_xor_si128(u1, bias), _mm_xor_si128(split, bias)));
+    return _mm_movemask_epi8(_mm_andnot_si128(f, low)) != 0;
+}
+
+// The two blends of the pixels of sixteen whose product is below kSplitBelow (and that are not fully
+// covered): kFirstSplit first, then the byte nearest the rest u / r1, where r1 is what kFirstSplit leaves;
+// a rest within half the last step of full takes 255. The other pixels keep their byte and get 0 second.
+inline void splitSixteen(const uint8_t* full, const uint16_t* uncovered, uint8_t* first, uint8_t* second) {
+    constexpr uint32_t firstRest = 65536 - (((256 * kFirstSplit - 1) * 65280) >> 16);
+    // u / r1 in 1/65536 as mulhi(u << 5, 65536 × 2048 / r1): u < 1536 keeps u << 5 in 16 bits.
+    constexpr uint32_t scale = (65536u * 2048u + firstRest / 2) / firstRest;
+    static_assert(kSplitBelow << 5 <= 65536 && scale < 65536);
+    constexpr uint32_t nearFull = (65536u - (((256u * 254u - 1u) * 65280u) >> 16)) / 2;
+    const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m128i split = _mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(kSplitBelow)), bias);
+    const __m128i near = _mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(nearFull + 1)), bias);
+    const auto* u = reinterpret_cast<const __m128i*>(uncovered);
+    __m128i take[2], rest[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i v = _mm_loadu_si128(u + h);
+        take[h] = _mm_cmplt_epi16(_mm_xor_si128(v, bias), split);
+        const __m128i r = _mm_mulhi_epu16(_mm_slli_epi16(v, 5), _mm_set1_epi16(static_cast<int16_t>(scale)));
+        const __m128i t = _mm_adds_epu16(_mm_xor_si128(r, _mm_set1_epi16(-1)), _mm_set1_epi16(128));
+        const __m128i byte = _mm_min_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(257)), _mm_set1_epi16(254));
+        const __m128i isFull = _mm_cmplt_epi16(_mm_xor_si128(r, bias), near);
+        rest[h] = _mm_or_si128(byte, _mm_and_si128(isFull, _mm_set1_epi16(255)));
+    }
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(full));
+    const __m128i lanes = _mm_andnot_si128(f, _mm_packs_epi16(take[0], take[1]));
+    const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    const __m128i firstByte = _mm_set1_epi8(static_cast<char>(kFirstSplit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(first),
+                     _mm_or_si128(_mm_and_si128(lanes, firstByte), _mm_andnot_si128(lanes, was)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(second), _mm_and_si128(lanes, _mm_packus_epi16(rest[0], rest[1])));
+}
+
+int32_t stampRunsFloorTo(int32_t v, int32_t step) {
+    const int32_t q = v / step;
+    return ((v % step != 0 && v < 0) ? q - 1 : q) * step;
+}
+
+}  // namespace
+
+void StampRun::setCombinedEnabled(bool on) {
+    g_combine.store(on, std::memory_order_relaxed);
+}
+
+uint64_t StampRun::combinedRuns() {
+    return g_combinedRuns.load(std::memory_order_relaxed);
+}
+
+const StampRun::MaskRows* StampRun::maskRows(const om::RefPtr<ilImage>& mask, int width, int height) {
+    for (auto it = m_maskRows.rbegin(); it != m_maskRows.rend(); ++it) {
+        if (it->first.get() == mask.get() && it->second->rows.size() == static_cast<std::size_t>(height)) {
+            return it->second.get();
+        }
+    }
+    const auto* image = dynamic_cast<const ilMemoryImg*>(mask.get());
+    if (image == nullptr || image->pixelData == nullptr || image->size.c != 1 || image->dataType != ilUChar ||
+        width <= 0 || height <= 0 || image->size.x < width || image->size.y < height) {
+        return nullptr;
+    }
+    auto rows = std::make_unique<MaskRows>();
+    rows->rows.resize(static_cast<std::size_t>(height));
+    const auto* bytes = static_cast<const uint8_t*>(image->pixelData);
+    int64_t partial = 0;
+    int64_t nonzero = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* m = bytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(image->size.x);
+        MaskRows::Row& r = rows->rows[static_cast<std::size_t>(y)];
+        int32_t begin = 0;
+        while (begin < width && m[begin] == 0) {
+            ++begin;
+        }
+        int32_t end = width;
+        while (end > begin && m[end - 1] == 0) {
+            --end;
+        }
+        int32_t bestBegin = begin, bestEnd = begin;
+        for (int32_t x = begin; x < end;) {
+            if (m[x] != 255) {
+                ++x;
+                continue;
+            }
+            const int32_t start = x;
+            while (x < end && m[x] == 255) {
+                ++x;
+            }
+            if (x - start > bestEnd - bestBegin) {
+                bestBegin = start;
+                bestEnd = x;
+            }
+        }
+        r = MaskRows::Row{begin, bestBegin, bestEnd, end};
+        partial += (bestBegin - begin) + (end - bestEnd);
+        nonzero += end - begin;
+    }
+    rows->hard = nonzero > 0 && 2 * partial <= nonzero;
+    m_maskRows.emplace_back(mask, std::move(rows));
+    return m_maskRows.back().second.get();
+}
+
+bool StampRun::combinable(ilImage* targetLow, std::vector<const MaskRows*>& rows) {
+    rows.clear();
+    // Trimmed before the run's look-ups, so that every row record the run takes stays.
+    if (m_maskRows.size() > kMaskRowsKept) {
+        m_maskRows.erase(m_maskRows.begin(), m_maskRows.end() - kMaskRowsKept);
+    }
+    if (!g_combine.load(std::memory_order_relaxed) || m_mode != 0 || targetLow == nullptr || m_dabs.size() < 2) {
+        return false;
+    }
+    const int64_t area = int64_t{m_bounds.nx} * m_bounds.ny;
+    if (area <= 0 || area > kCombinedMaxPixels || m_pixels < kCombinedOverlap * area) {
+        return false;
+    }
+    const uint32_t colour = m_dabs.front().packedColour;
+    if ((colour >> 24) != 255) {
+        return false;
+    }
+    for (const Dab& dab : m_dabs) {
+        if (dab.colour || dab.preserveAlpha || !(dab.flow >= 1.0f) || dab.packedColour != colour) {
+            return false;
+        }
+        const MaskRows* r = maskRows(dab.mask, dab.box.nx, dab.box.ny);
+        if (r == nullptr || !r->hard) {
+            return false;
+        }
+        rows.push_back(r);
+    }
+    return true;
+}
+
+// The combined mask over the run's bounds, blended once per page the dabs reach, clipped to the box of the
+// dabs' parts on it: the pages written (and copied for the history) are those the dabs would write.
+void StampRun::drawCombined(ilImage* target, ilImage* targetLow, const std::vector<const MaskRows*>& rows) {
+    const ilTile& b = m_bounds;
+    const std::size_t stride = (static_cast<std::size_t>(b.nx) + 15) / 16 * 16;
+    const std::size_t size = stride * static_cast<std::size_t>(b.ny);
+    m_full.assign(size, 0);
+    m_uncovered.assign(size, 65535);
+    // The solid insides first, so that the edges of the dabs skip what they cover.
+    for (const bool edges : {false, true}) {
+        for (std::size_t i = 0; i < m_dabs.size(); ++i) {
+            const Dab& dab = m_dabs[i];
+            const auto* mask = static_cast<const ilMemoryImg*>(dab.mask.get());
+            const auto* bytes = static_cast<const uint8_t*>(mask->pixelData);
+            const auto maskStride = static_cast<std::size_t>(mask->size.x);
+            const std::size_t offset =
+                static_cast<std::size_t>(dab.box.y - b.y) * stride + static_cast<std::size_t>(dab.box.x - b.x);
+            const std::vector<MaskRows::Row>& dabRows = rows[i]->rows;
+            for (std::size_t y = 0; y < dabRows.size(); ++y) {
+                const MaskRows::Row& r = dabRows[y];
+                uint8_t* full = m_full.data() + offset + y * stride;
+                if (!edges) {
+                    fillFull(full + r.fullBegin, r.fullEnd - r.fullBegin);
+                } else if (r.begin < r.end) {
+                    coverRow(bytes + y * maskStride, full, m_uncovered.data() + offset + y * stride, r.begin,
+                             r.fullBegin, r.fullEnd, r.end);
+                }
+            }
+        }
+    }
+    m_combined.resize(size);
+    bool second = false;
+    ilTile secondBox{};
+    for (std::size_t k = 0; k < size; k += 16) {
+        if (!combineSixteen(m_full.data() + k, m_uncovered.data() + k, m_combined.data() + k)) {
+            continue;
+        }
+        if (!second) {
+            m_second.assign(size, 0);
+            second = true;
+        }
+        splitSixteen(m_full.data() + k, m_uncovered.data() + k, m_combined.data() + k, m_second.data() + k);
+        // The second blend covers the rows of such pixels, across the groups of sixteen they lie in.
+        const auto x = static_cast<int32_t>(k % stride), y = static_cast<int32_t>(k / stride);
+        secondBox = ilTile::unionBox(secondBox, ilTile{b.x + x, b.y + y, 0, 16, 1, 1});
+    }
+    g_combinedRuns.fetch_add(1, std::memory_order_relaxed);
+
+    const int32_t pw = target->pageSize.x > 0 ? target->pageSize.x : b.nx;
+    const int32_t ph = target->pageSize.y > 0 ? target->pageSize.y : b.ny;
+    m_parts.clear();
+    for (int32_t cy = stampRunsFloorTo(b.y, ph); cy < b.y + b.ny; cy += ph) {
+        for (int32_t cx = stampRunsFloorTo(b.x, pw); cx < b.x + b.nx; cx += pw) {
+            const ilTile cell{cx, cy, 0, pw, ph, 1};
+            ilTile part{};
+            for (const Dab& dab : m_dabs) {
+                const ilTile t = ilTile::intersection(dab.box, cell);
+                if (!t.isEmpty()) {
+                    part = part.isEmpty() ? t : ilTile::unionBox(part, t);
+                }
+            }
+            if (!part.isEmpty()) {
+                m_parts.push_back(part);
+            }
+        }
+    }
+    GenericBlender& blender = this->blender(0, target, targetLow);
+    for (std::vector<uint8_t>* bytes : {&m_combined, &m_second}) {
+        if (bytes == &m_second && !second) {
+            break;
+        }
+        om::RefPtr<ilKVMemoryImg> mask(
+            new ilKVMemoryImg(bytes->data(), static_cast<int32_t>(stride), b.ny, 1, 1, ilUChar, ilInterleaved));
+        mask->validate();
+        Dab combined;
+        combined.box = b;
+        combined.mask = om::RefPtr<ilImage>(mask.get());
+        combined.packedColour = m_dabs.front().packedColour;
+        configure(blender, m_mode, combined);
+        for (const ilTile& part : m_parts) {
+            const ilTile box = bytes == &m_second ? ilTile::intersection(part, secondBox) : part;
+            if (!box.isEmpty()) {
+                blender.blend_rect(box);
+            }
+        }
     }
 }
 

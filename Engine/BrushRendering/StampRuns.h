@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Base/ReferenceCount.h"
@@ -67,6 +68,18 @@ public:
     // Runs drawn in bands so far, by every renderer.
     static uint64_t bandedRuns();
 
+    // ---- Combined coverage ----
+    // A run of hard dabs in Normal mode under one opaque colour at full flow, into a 16-bit target pair,
+    // whose dabs overlap at least kCombinedOverlap deep, is drawn as one mask: a pixel's coverage is
+    // 1 - prod(1 - c) over the dabs' coverages c, and any dab that covers it fully makes it the colour
+    // exactly. That is within 1/255 of drawing the dabs one by one, and blends each pixel once.
+    static constexpr int64_t kCombinedOverlap = 2;
+    static constexpr int64_t kCombinedMaxPixels = 4 << 20;
+    // On by default; off draws every run dab by dab (the comparison of the tests).
+    static void setCombinedEnabled(bool on);
+    // Runs drawn through one combined mask so far, by every renderer.
+    static uint64_t combinedRuns();
+
     // ---- Streaming ----
     static constexpr int32_t kStripeRows = 32;
     static constexpr std::size_t kMaxStreamDabs = 64;
@@ -86,7 +99,12 @@ public:
     static uint64_t streamedRuns();
 
 private:
+    struct MaskRows;
     void drawOneByOne(ilImage* target, ilImage* targetLow);
+    // Whether the run may be drawn through one combined mask; the rows of each dab's mask go to rows.
+    bool combinable(ilImage* targetLow, std::vector<const MaskRows*>& rows);
+    void drawCombined(ilImage* target, ilImage* targetLow, const std::vector<const MaskRows*>& rows);
+    const MaskRows* maskRows(const om::RefPtr<ilImage>& mask, int width, int height);
     void drawInBands(ilImage* target, ilImage* targetLow, int bands);
     GenericBlender& blender(std::size_t index, ilImage* target, ilImage* targetLow);
 
@@ -98,6 +116,16 @@ private:
     std::vector<std::shared_ptr<Blender>> m_blenders;
     int m_blenderMode = -1;
     std::size_t m_blendersUsed = 0;
+
+    // ---- Combined coverage ----
+    // The row spans of the masks seen lately (a stroke's dabs share a few cached masks), newest last.
+    std::vector<std::pair<om::RefPtr<ilImage>, std::unique_ptr<MaskRows>>> m_maskRows;
+    std::vector<uint8_t> m_full;         // 255 where a dab covers the pixel fully, over the run's bounds
+    std::vector<uint16_t> m_uncovered;   // prod(1 - c) of the partly covering dabs, 65535 for 1
+    std::vector<uint8_t> m_combined;     // the combined mask's bytes
+    std::vector<uint8_t> m_second;       // the bytes of the second blend, where one is needed
+    std::vector<ilTile> m_parts;         // the run's bounds on each page its dabs reach
+    std::vector<const MaskRows*> m_dabRows;
 
     // ---- Streaming ----
     struct Stream;

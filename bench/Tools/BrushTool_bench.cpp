@@ -15,7 +15,9 @@
 // tool on one thread, against R20VsCairo/reference, Cairo stroking the samples' polyline at width 40 with
 // round caps and joins on one thread (goal at most 1.0 x).
 //
-// Both sides paint a 2000 x 2000 layer with undo off.
+// Both sides paint a 2000 x 2000 layer with undo off. With QS_BENCH_DAB_BY_DAB=1 in the environment the
+// engine draws every run of dabs one by one (no combined coverage), for the earlier figures in the same
+// build.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,7 @@
 #include "../BenchReport.h"
 #include "Base/PlatformHooks.h"
 #include "Brushes/Presets/BrushPreset.h"
+#include "BrushRendering/StampRuns.h"
 #include "BrushRendering/WorkerPool.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Undo/LayerPaneController.h"
@@ -254,6 +257,9 @@ void cairoPathStroke(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (const char* v = std::getenv("QS_BENCH_DAB_BY_DAB"); v != nullptr && v[0] == '1') {
+        npc::StampRun::setCombinedEnabled(false);
+    }
     benchmark::RegisterBenchmark("BrushTool/ours", toolStroke)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BrushTool/reference", paintManagerStroke)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("VsCairo/ours", toolStrokeOneThread)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,13 @@
 // Runs of dabs: a stroke whose dabs wait in runs and are drawn in row bands, or stream to workers as they
 // come, gives the pixels and the tile boxes of the same stroke drawn dab by dab, in every mode that may
-// wait; a mode that may not wait still reports its tiles in order; a discarded run draws nothing.
+// wait; a mode that may not wait still reports its tiles in order; a discarded run draws nothing. A run
+// of hard dabs drawn through one combined mask lies within 1/255 of the same run drawn dab by dab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "Base/Random.h"
@@ -225,4 +229,181 @@ TEST(StampRuns, AStreamPastItsLimitDrawsTheRestInOrderAndAClearedOneReportsNothi
     EXPECT_TRUE(none.empty());
 }
 
+// ---- Combined coverage ----
+
+// A 16-bit target pair over a random backdrop (premultiplied, some of it clear).
+struct Pair {
+    om::RefPtr<ilImage> hi = pagedImage();
+    om::RefPtr<ilImage> lo = pagedImage();
+};
+
+Pair pairWithBackdrop(const ilTile& area, uint32_t seed) {
+    Pair pair;
+    std::mt19937 random(seed);
+    const std::size_t n = static_cast<std::size_t>(area.nx) * area.ny;
+    std::vector<uint32_t> hi(n), lo(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (random() % 5 == 0) {
+            continue;  // clear
+        }
+        const uint32_t a = 1 + random() % 255;
+        uint32_t h = a << 24, l = (random() % 256) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            h |= (random() % (a + 1)) << shift;
+            l |= (random() % 256) << shift;
+        }
+        hi[i] = h;
+        lo[i] = l;
+    }
+    pair.hi->setTile(area.x, area.y, 0, area.nx, area.ny, 1, hi.data(), area.x, area.y, 0, area.nx, area.ny, 1, nullptr);
+    pair.lo->setTile(area.x, area.y, 0, area.nx, area.ny, 1, lo.data(), area.x, area.y, 0, area.nx, area.ny, 1, nullptr);
+    return pair;
+}
+
+// The largest difference of a 16-bit channel (256 hi + lo) between two pairs over the area.
+int largestDifference(const Pair& a, const Pair& b, const ilTile& area) {
+    const Pixels ah = readPixels(a.hi.get(), area), al = readPixels(a.lo.get(), area);
+    const Pixels bh = readPixels(b.hi.get(), area), bl = readPixels(b.lo.get(), area);
+    int largest = 0;
+    for (std::size_t i = 0; i < ah.data.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int u = static_cast<int>(256 * ((ah.data[i] >> shift) & 255) + ((al.data[i] >> shift) & 255));
+            const int v = static_cast<int>(256 * ((bh.data[i] >> shift) & 255) + ((bl.data[i] >> shift) & 255));
+            largest = std::max(largest, std::abs(u - v));
+        }
+    }
+    return largest;
+}
+
+// Turns the combined path off for its lifetime.
+struct DabByDab {
+    DabByDab() { StampRun::setCombinedEnabled(false); }
+    ~DabByDab() { StampRun::setCombinedEnabled(true); }
+};
+
+// Random masks of every row shape the combined path must take: a disc with a soft rim of random width,
+// with random bytes (0 and 255 among them) sprinkled over the rim and some inside, in random boxes that
+// overlap deeply; each run is drawn combined and dab by dab over the same backdrop.
+TEST(StampRuns, ACombinedRunOfRandomHardMasksLiesWithin1Of255OfItsDabsDrawnOneByOne) {
+    std::mt19937 random(7);
+    const ilTile area{0, 0, 0, 400, 300, 1};
+    int combinedRuns = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<StampRun::Dab> dabs;
+        const int count = 2 + static_cast<int>(random() % 63);
+        const int side = 6 + static_cast<int>(random() % 90);
+        const uint32_t colour = 0xFF000000u | (random() & 0xFFFFFFu);
+        const float rim = 0.5f + static_cast<float>(random() % 40) / 10.0f;
+        float x = 100.0f + static_cast<float>(random() % 100), y = 80.0f + static_cast<float>(random() % 80);
+        for (int i = 0; i < count; ++i) {
+            const int w = side + static_cast<int>(random() % 3), h = side + static_cast<int>(random() % 3);
+            const int stride = (w + 15) / 16 * 16;
+            om::RefPtr<ilKVMemoryImg> mask(new ilKVMemoryImg(stride, h, 1, 1, ilUChar, ilInterleaved));
+            mask->validate();
+            std::vector<uint8_t> bytes(static_cast<std::size_t>(stride) * h, 0);
+            const float r = static_cast<float>(std::min(w, h)) / 2.0f;
+            for (int py = 0; py < h; ++py) {
+                for (int px = 0; px < w; ++px) {
+                    const float d = std::hypot(static_cast<float>(px) + 0.5f - static_cast<float>(w) / 2.0f,
+                                               static_cast<float>(py) + 0.5f - static_cast<float>(h) / 2.0f);
+                    const float c = std::clamp((r - d) / rim, 0.0f, 1.0f);
+                    uint8_t& b = bytes[static_cast<std::size_t>(py) * stride + px];
+                    b = static_cast<uint8_t>(std::lround(255.0f * c));
+                    if (random() % 23 == 0) {
+                        b = static_cast<uint8_t>(random() % 3 == 0 ? 255 * (random() % 2) : random() % 256);
+                    }
+                }
+            }
+            mask->setTile(0, 0, 0, stride, h, 1, bytes.data(), 0, 0, 0, stride, h, 1, nullptr);
+            StampRun::Dab dab;
+            x += static_cast<float>(static_cast<int>(random() % 9) - 4) / 2.0f;
+            y += static_cast<float>(static_cast<int>(random() % 9) - 4) / 2.0f;
+            dab.box = ilTile{static_cast<int32_t>(x), static_cast<int32_t>(y), 0, w, h, 1};
+            dab.mask = om::RefPtr<ilImage>(mask.get());
+            dab.packedColour = colour;
+            dabs.push_back(dab);
+        }
+        const uint32_t seed = random();
+        Pair combined = pairWithBackdrop(area, seed);
+        Pair single = pairWithBackdrop(area, seed);
+        std::vector<ilTile> combinedBoxes, singleBoxes;
+        StampRun run;
+        const uint64_t before = StampRun::combinedRuns();
+        for (const StampRun::Dab& dab : dabs) {
+            run.add(0, dab);
+        }
+        run.draw(combined.hi.get(), combined.lo.get(), combinedBoxes);
+        combinedRuns += StampRun::combinedRuns() > before;
+        {
+            DabByDab off;
+            for (const StampRun::Dab& dab : dabs) {
+                run.add(0, dab);
+            }
+            run.draw(single.hi.get(), single.lo.get(), singleBoxes);
+        }
+        EXPECT_EQ(combinedBoxes, singleBoxes);
+        EXPECT_LE(largestDifference(combined, single, area), 257);
+    }
+    EXPECT_GE(combinedRuns, 10);  // the shallow overlaps and wide rims go dab by dab
+}
+
+// Hard round brushes of many radii and colours along random paths, through the stroke renderer with runs
+// into a target pair: the combined runs lie within 1/255 of the stroke drawn dab by dab, and report the
+// same tiles. Half-transparent colours, partial flow and soft brushes take the dab-by-dab path.
+TEST(StampRuns, CombinedStrokesLieWithin1Of255OfTheirDabsDrawnOneByOne) {
+    std::mt19937 random(3);
+    const ilTile area{0, 0, 0, 520, 300, 1};
+    for (int trial = 0; trial < 16; ++trial) {
+        SCOPED_TRACE(trial);
+        const float radius = 2.0f + static_cast<float>(random() % 600) / 10.0f;
+        const float hardness = trial % 4 == 3 ? 0.4f : 1.0f - static_cast<float>(random() % 10) / 100.0f;
+        const float alpha = trial % 5 == 4 ? 0.5f : 1.0f;
+        const float flow = trial % 7 == 6 ? 0.7f : 1.0f;
+        const PaintColor colour{static_cast<float>(random() % 256) / 255.0f, static_cast<float>(random() % 256) / 255.0f,
+                                static_cast<float>(random() % 256) / 255.0f, alpha};
+        const PaintParams params = brush(hardness, colour, radius);
+        std::vector<DrawStampParams> points;
+        float x = 60.0f + static_cast<float>(random() % 100), y = 150.0f;
+        for (int i = 0; i < 40; ++i) {
+            x += static_cast<float>(random() % 80) / 10.0f;
+            y += static_cast<float>(static_cast<int>(random() % 121) - 60) / 10.0f;
+            points.push_back(DrawStampParams{x, y, radius, flow, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f});
+        }
+        const uint32_t seed = random();
+        const auto draw = [&](Pair& pair, std::vector<ilTile>& tiles) {
+            auto stamps = std::make_shared<StampRenderer>(pair.hi, pair.lo);
+            StrokeRenderer r(stamps);
+            r.setSettings(StrokeSettings{}, &params);
+            stamps->setRunsEnabled(true);
+            stamps->setStreamingEnabled(false);
+            r.beginStroke(true);
+            r.setTileCallback([&tiles](const ilTile& t) { tiles.push_back(t); });
+            for (const DrawStampParams& p : points) {
+                r.addPoint(p);
+            }
+            r.flush();
+            stamps->setRunsEnabled(false);
+        };
+        Pair combined = pairWithBackdrop(area, seed);
+        Pair single = pairWithBackdrop(area, seed);
+        std::vector<ilTile> combinedTiles, singleTiles;
+        const uint64_t before = StampRun::combinedRuns();
+        draw(combined, combinedTiles);
+        const bool took = StampRun::combinedRuns() > before;
+        {
+            DabByDab off;
+            draw(single, singleTiles);
+        }
+        if (alpha < 1.0f || flow < 1.0f || hardness < 0.5f) {
+            EXPECT_FALSE(took);
+        } else if (radius >= 16.0f) {
+            EXPECT_TRUE(took) << radius;
+        }
+        EXPECT_EQ(combinedTiles, singleTiles);
+        EXPECT_LE(largestDifference(combined, single, area), 257);
+    }
+}
+
 }  // namespace
+
