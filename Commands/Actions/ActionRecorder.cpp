@@ -1,6 +1,8 @@
 #include "Commands/Actions/ActionRecorder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "Commands/Actions/Action.h"
 #include "native/Timers.h"
@@ -9,6 +11,12 @@ void TpWin32MessagePump::pump() {
     // Timers only: the dialog navigation of the layer pane's window joins when the toolkit's
     // windows exist.
     native::pumpTimersOnly();
+}
+
+void TpWin32MessagePump::rest(double seconds) {
+    // A replay waits out the recording's pauses: spinning through them kept a core busy all along.
+    if (seconds > 0.0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(seconds, 0.001)));
 }
 
 TpWin32MessagePump& TpWin32MessagePump::instance() {
@@ -165,7 +173,8 @@ bool omActionRecorder::play(omPlaybackResult& result) {
         action->trace();
         while (action->startTime() > m_playbackClock) {
             messagePump().pump();
-            advanceClock();
+            if (advanceClock() < action->startTime())
+                messagePump().rest((action->startTime() - m_playbackClock) / m_speed);
         }
         if (!action->perform())
             ++result.failures;
@@ -185,6 +194,8 @@ omEventPlayback::omEventPlayback(omActionRecorder& recorder) : m_recorder(record
 void omEventPlayback::waitUntil(double time) {
     while (time > m_played) {
         pump();
+        if (time > m_played)
+            m_recorder.messagePump().rest((time - m_played) / double(m_recorder.speed()));
     }
 }
 

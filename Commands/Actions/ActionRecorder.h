@@ -20,12 +20,17 @@ class omMessagePump {
 public:
     virtual ~omMessagePump() = default;
     virtual void pump() = 0;
+    // Called by a playback loop with nothing to do for about seconds of real time; may sleep up to
+    // that long instead of pumping at once again.
+    virtual void rest(double seconds) { (void)seconds; }
 };
 
 // Dispatches the thread's due timers and nothing else.
 class TpWin32MessagePump : public omMessagePump {
 public:
     void pump() override;
+    // Sleeps a millisecond at most, so timers and a Stop still come through while a replay waits.
+    void rest(double seconds) override;
     static TpWin32MessagePump& instance();
 };
 

@@ -1,6 +1,9 @@
 // The action base classes, the registry and event factory, and the recorder: submit, splitting of the
 // current action, recording times and playback on a clock that the message pump moves.
 
+#include <time.h>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -276,6 +279,83 @@ TEST_F(ActionRecorderTest, PlayFollowsTheRecordedStartTimes) {
         // The run ends with the last action, 1.5 s into the recording, at the speed.
         EXPECT_NEAR(result.stopwatch.elapsed(), 1.5 / speed, 0.05);
     }
+}
+
+// A pump whose rests pass on the clock, as a sleep would.
+struct RestingPump : FakePump {
+    using FakePump::FakePump;
+    void rest(double seconds) override {
+        rests.push_back(seconds);
+        clock.now += seconds;
+    }
+    std::vector<double> rests;
+};
+
+// A replay rests through the recording's pauses instead of pumping on and on: what is left until the
+// next action, and until a persistent action's next event, in real seconds at the speed.
+TEST_F(ActionRecorderTest, ReplayRestsUntilTheNextActionAndEvent) {
+    RestingPump resting(clock);
+    recorder().setMessagePump(&resting);
+    recorder().startRecording();
+    recorder().submit(new NoteAction("a"), false);
+    clock.now += 1.0;
+    recorder().submit(new NoteAction("b"), false);
+    recorder().stopRecording();
+    recorder().setSpeed(2.0f);
+    omPlaybackResult result;
+    EXPECT_TRUE(recorder().play(result));
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"perform a at 0.00", "perform b at 1.00"}));
+    // Without rests the half second of the pause would take 32 pumps of the fake clock.
+    EXPECT_LE(resting.count, 5);
+    ASSERT_FALSE(resting.rests.empty());
+    for (double seconds : resting.rests)
+        EXPECT_TRUE(seconds > 0.0 && seconds <= 0.5) << seconds;
+
+    auto* gesture = new GestureAction(false);
+    std::unique_ptr<GestureAction> owner(gesture);
+    omActionEventList events;
+    auto* scroll = new TpScrollEvent(1, 2, 3.0f);
+    scroll->setTime(1.5);
+    events.append(scroll);
+    gesture->setEvents(events);
+    recorder().setSpeed(3.0f);
+    recorder().setOperationInProgress(true);
+    resting.count = 0;
+    resting.rests.clear();
+    const double start = clock.now;
+    EXPECT_TRUE(gesture->perform());
+    recorder().setOperationInProgress(false);
+    // The pause of 1.5 s at speed 3, give or take the few pumps' steps of the fake clock.
+    EXPECT_NEAR(clock.now - start, 0.5, 3 * resting.step);
+    EXPECT_LE(resting.count, 5);
+    EXPECT_FALSE(resting.rests.empty());
+    recorder().setMessagePump(&pump);
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// On the program's own clock and pump a replay sleeps through a pause: waiting costs next to no CPU.
+TEST_F(ActionRecorderTest, ReplayOnTheRealClockSleepsThroughAPause) {
+    std::vector<omAction*> actions{new NoteAction("late")};
+    actions[0]->setStartTime(0.3f);
+    recorder().replaceRecording(actions, 0.3f);
+    setActionTimeSource(nullptr);
+    recorder().setMessagePump(nullptr);
+    const double cpuBefore = threadCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    omPlaybackResult result;
+    EXPECT_TRUE(recorder().play(result));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    setActionTimeSource(&clock);
+    recorder().setMessagePump(&pump);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"perform late at 0.30"}));
+    EXPECT_GE(wall, 0.29);
+    EXPECT_LT(cpu, 0.25 * wall) << cpu << " s of CPU in " << wall << " s";
 }
 
 TEST_F(ActionRecorderTest, LastActionBeyondTheDurationStillPlays) {

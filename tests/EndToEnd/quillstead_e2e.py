@@ -408,23 +408,10 @@ class Session:
     # Windows on the screen.
     def windows(self):
         """The mapped top-level windows of the screen with a title, topmost last."""
-        out = subprocess.run(["xwininfo", "-root", "-children", "-display", self.display],
-                             capture_output=True, text=True).stdout
-        found = []
-        for line in out.splitlines():
-            m = re.match(r'\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
-            if not m:
-                continue
-            wid = int(m[1], 16)
-            if not self._viewable(wid):
-                continue
-            found.append(Window(wid, m[2], Rect(m[5], m[6], m[3], m[4])))
-        return list(reversed(found))  # xwininfo lists topmost first
+        return [Window(wid, title, Rect(*rect)) for wid, title, rect in top_windows(self.display)]
 
     def _viewable(self, wid):
-        out = subprocess.run(["xwininfo", "-id", hex(wid), "-display", self.display],
-                             capture_output=True, text=True).stdout
-        return "IsViewable" in out
+        return window_viewable(self.display, wid)
 
     def window(self, title):
         """The top-level window whose title matches (a string or a compiled pattern), or None."""
@@ -652,7 +639,7 @@ class Session:
         subprocess.run(["xdotool", *map(str, args)], check=True, env=self._xenv(), timeout=30 * SLOW)
 
     def move(self, x, y):
-        self.xdotool("mousemove", x, y)
+        warp_pointer(self.display, x, y)
 
     def _apart_from_last_press(self, x, y):
         """Waits until a press at (x, y) can no longer make a double click with the last one."""
@@ -791,6 +778,18 @@ class _XImage(ctypes.Structure):
                 ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
 
 
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
 _xlib = None
 _x_errors = []
 
@@ -814,8 +813,101 @@ def _load_xlib():
         lib.qs_error_handler = handler_type(lambda display, event: _x_errors.append(1) or 0)
         lib.XSetErrorHandler.argtypes = [handler_type]
         lib.XSetErrorHandler(lib.qs_error_handler)
+        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
+        lib.XInternAtom.restype = ctypes.c_ulong
+        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_int]
+        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         _xlib = lib
     return _xlib
+
+
+@contextlib.contextmanager
+def _x_connection(display):
+    lib = _load_xlib()
+    connection = lib.XOpenDisplay(display.encode())
+    if not connection:
+        raise E2EError(f"cannot open display {display}")
+    try:
+        yield lib, connection
+    finally:
+        lib.XCloseDisplay(connection)
+
+
+def _attributes(lib, connection, wid):
+    """The window's attributes, or None when it has gone."""
+    attributes = _XWindowAttributes()
+    return attributes if lib.XGetWindowAttributes(connection, wid, ctypes.byref(attributes)) else None
+
+
+def _window_name(lib, connection, wid):
+    """The title as xwininfo shows it: _NET_WM_NAME when set, else WM_NAME; "" when neither."""
+    for atom in (lib.XInternAtom(connection, b"_NET_WM_NAME", 0), 39):  # 39: XA_WM_NAME
+        kind, unit, count, left, data = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(),
+                                         ctypes.c_void_p())
+        if lib.XGetWindowProperty(connection, wid, atom, 0, 1 << 16, 0, 0, ctypes.byref(kind), ctypes.byref(unit),
+                                  ctypes.byref(count), ctypes.byref(left), ctypes.byref(data)) != 0:
+            return ""  # the window has gone
+        try:
+            if kind.value != 0:
+                raw = ctypes.string_at(data.value, count.value * unit.value // 8) if data.value else b""
+                return raw.decode("utf-8", "replace")
+        finally:
+            if data.value:
+                lib.XFree(data)
+    return ""
+
+
+def top_windows(display):
+    """(id, title, (x, y, width, height)) of the root's viewable children that have a title, bottommost first
+    (what `xwininfo -root -children` and `xwininfo -id` tell, asked in-process: one program start per
+    window and poll cost more than the program's own answer)."""
+    with _x_connection(display) as (lib, connection):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not lib.XQueryTree(connection, lib.XDefaultRootWindow(connection), ctypes.byref(root),
+                              ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
+            return []
+        try:
+            ids = [children[i] for i in range(count.value)]
+        finally:
+            if children:
+                lib.XFree(children)
+        found = []
+        for wid in ids:
+            attributes = _attributes(lib, connection, wid)
+            if attributes is None or attributes.map_state != 2:  # 2: IsViewable
+                continue
+            title = _window_name(lib, connection, wid)
+            if title:
+                found.append((wid, title, (attributes.x, attributes.y, attributes.width, attributes.height)))
+        return found
+
+
+def warp_pointer(display, x, y):
+    """Moves the pointer to (x, y) of the screen as `xdotool mousemove x y` does (XWarpPointer to the root),
+    without a program's start per step of a drag."""
+    with _x_connection(display) as (lib, connection):
+        del _x_errors[:]
+        lib.XWarpPointer(connection, 0, lib.XDefaultRootWindow(connection), 0, 0, 0, 0, int(x), int(y))
+        lib.XSync(connection, 0)
+        if _x_errors:
+            raise E2EError(f"the X server of {display} refused to move the pointer to {x}, {y}")
+
+
+def window_viewable(display, wid):
+    with _x_connection(display) as (lib, connection):
+        attributes = _attributes(lib, connection, wid)
+        return attributes is not None and attributes.map_state == 2
 
 
 def grab_screen(display):
