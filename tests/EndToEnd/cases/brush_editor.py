@@ -24,13 +24,21 @@ SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".
                       "factory-brushes.json")
 
 
+def _listed(s, title):
+    return next((w for w in s.windows() if w.title == title), None)
+
+
 def tool_window(s, title):
-    """The program's tool window of that title, raised; or None."""
-    for w in s.windows():
-        if w.title == title:
-            s.xdotool("windowraise", w.id)
-            return w
-    return None
+    """The program's tool window of that title, raised, once it keeps its place while the program falls
+    quiet (a window is listed before it has its size and place); or None, to be asked again."""
+    first = _listed(s, title)
+    if first is None:
+        return None
+    s.xdotool("windowraise", first.id)
+    s.settle(0.5 * SLOW)
+    again = _listed(s, title)
+    place = lambda w: (w.rect.x, w.rect.y, w.rect.w, w.rect.h)  # noqa: E731
+    return again if again is not None and place(again) == place(first) else None
 
 
 def controls(s, window, role):
