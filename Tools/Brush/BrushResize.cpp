@@ -46,6 +46,62 @@ std::u16string formatValue(float value) {
 
 float dpiScale() { return TpToolViewServices::current().dpiScale(); }
 
+// The size grows at the rate 2 e(a) b / 511 per 15 pixels, where e(a) rises with the size a. Taking one
+// step of that rate per motion event made the end size depend on how many events the movement came in
+// (fewer, coalesced events gave a smaller brush); the rate is integrated over the movement instead, so
+// any split of the same movement ends at the same size. Within [3, 0.2 b) e is linear in a, so there
+// e grows exponentially with the movement; elsewhere it is constant.
+float sizeAfterDrag(float size, float maximum, float units) {
+    const double b = maximum, k = 2.0 * b / kLargestRadius;
+    double a = size, v = units;
+    if (!std::isfinite(a) || !std::isfinite(v) || !std::isfinite(b)) {
+        return size;
+    }
+    if (b <= 20.0) {
+        return float(a + 1.3 * k * v);
+    }
+    const double low = 3.0, high = 0.2 * b;
+    const double slope = 1.4 / high;  // de/da in the middle band; k * slope = 14 / 511
+    const auto rate = [&](double at) { return 0.1 + slope * (at - low); };
+    const auto middle = [&](double from, double by) {
+        return low + (rate(from) * std::exp(k * slope * by) - 0.1) / slope;
+    };
+    // Movement (in units) that takes the middle band's size from one value to another.
+    const auto across = [&](double from, double to) { return std::log(rate(to) / rate(from)) / (k * slope); };
+    if (v > 0.0) {
+        if (a < low) {
+            const double need = (low - a) / (0.1 * k);
+            if (v <= need) {
+                return float(a + 0.1 * k * v);
+            }
+            a = low, v -= need;
+        }
+        if (a < high) {
+            const double need = across(a, high);
+            if (v <= need) {
+                return float(middle(a, v));
+            }
+            a = high, v -= need;
+        }
+        return float(a + 1.5 * k * v);
+    }
+    if (a > high) {
+        const double need = (high - a) / (1.5 * k);
+        if (v >= need) {
+            return float(a + 1.5 * k * v);
+        }
+        a = high, v -= need;
+    }
+    if (a > low) {
+        const double need = across(a, low);
+        if (v >= need) {
+            return float(middle(a, v));
+        }
+        a = low, v -= need;
+    }
+    return float(a + 0.1 * k * v);
+}
+
 void labelTimerTick(void* context) { static_cast<TpBrushResizeTool*>(context)->labelTimerFired(); }
 void fadeTimerTick(void*) { TpBrushResizePad::instance().fadeTick(); }
 
@@ -252,6 +308,9 @@ void TpBrushResizeTool::beginDrag(float x, float y) {
     m_sizeMode = m_opacityMode = m_decided = false;
     m_opacityChanged = false;
     m_dragging = true;
+    // The key held at the press chooses what the whole drag changes: its release may be handled before
+    // the drag's last (coalesced) moves, which must not turn an opacity drag into a size drag.
+    m_dragCommand = g_heldCommand;
     // A playback replays the recorded switch on its own.
     if (!m_eraserDecided && !omActionRecorder::instance().isPlaying()) {
         switchToEraserEnd();
@@ -307,7 +366,7 @@ void TpBrushResizeTool::applyDrag(float x, float y) {
     const float dx = (x - m_last[0]) / kDecisionDistance;
     const float dy = (y - m_last[1]) / kDecisionDistance;
     const float v = std::fabs(dx) >= std::fabs(dy) ? dx : dy;
-    switch (g_heldCommand) {
+    switch (m_dragCommand) {
     case kChangeOpacityCommand:
         opacityStep(v);
         m_sizeMode = false;
@@ -348,16 +407,7 @@ void TpBrushResizeTool::sizeStep(float v) {
         return;
     }
     const TpBrushParameterInfo p = editor->rowInfo(0);
-    const float a = p.value, m = p.minimum, b = p.maximum;
-    float e = 1.5f;
-    if (b <= 20.0f) {
-        e = 1.3f;
-    } else if (a <= 3.0f) {
-        e = 0.1f;
-    } else if (a < 0.2f * b) {
-        e = 0.1f + 1.4f * std::clamp((a - 3.0f) / (0.2f * b), 0.0f, 1.0f);
-    }
-    float value = std::clamp(a + 2.0f * e * b / kLargestRadius * v, m, b);
+    float value = std::clamp(sizeAfterDrag(p.value, p.maximum, v), p.minimum, p.maximum);
     editor->setRowValue(0, value, true);
     showLabel(std::u16string(p.label.c_str()), value, false);
 }
@@ -402,6 +452,7 @@ void TpBrushResizeTool::endDrag() {
         omActionRecorder::instance().submit(new TpLastBrushAction(true), true);
     }
     m_sizeMode = m_opacityMode = m_decided = false;
+    m_dragCommand = 0;
 }
 
 void TpBrushResizeTool::stepSize(bool increase) {

@@ -109,6 +109,8 @@ private:
 
     bool m_padEnabled = false;
     int32_t m_startCommand = 0;
+    // The hotkey held when the drag began (2082 .. 2084), 0 when none.
+    int32_t m_dragCommand = 0;
     float m_start[2] = {0, 0};
     float m_last[2] = {0, 0};
     bool m_dragActive = false;

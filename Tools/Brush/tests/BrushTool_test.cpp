@@ -934,6 +934,27 @@ struct FakeEditor : TpBrushResizeEditor {
 
 }  // namespace
 
+// The size a drag of the given units (15 pixels each) gives when the law is followed in tiny steps: the
+// rate 2 e b / 511 per unit, e = 1.3 for brushes of at most 20, else 0.1 up to 3, rising linearly from
+// 0.1 to 1.5 over [3, 0.2 b), then 1.5.
+float steadyDragSize(float size, float maximum, float units) {
+    constexpr int kSteps = 200000;
+    const double b = maximum, dv = double(units) / kSteps;
+    double a = size;
+    for (int i = 0; i < kSteps; ++i) {
+        double e = 1.5;
+        if (b <= 20.0) {
+            e = 1.3;
+        } else if (a <= 3.0) {
+            e = 0.1;
+        } else if (a < 0.2 * b) {
+            e = 0.1 + 1.4 * (a - 3.0) / (0.2 * b);
+        }
+        a += 2.0 * e * b / 511.0 * dv;
+    }
+    return float(a);
+}
+
 class BrushResizeTest : public BrushToolTest {
 public:
     void SetUp() override {
@@ -992,12 +1013,12 @@ TEST_F(BrushResizeTest, DragDecidesSizeOrOpacityOnceAndHotkeysPickTheParameter) 
         std::vector<std::pair<float, float>> path;
         float size, opacity, angle;
     };
-    // Each 15 pixels are one unit; a size of 10 of at most 100 grows by 2 x 0.59 x 100 / 511 a unit.
-    const float sizeUnit = 2.0f * 0.59f * 100.0f / 511.0f;
+    // Each 15 pixels are one unit: 30 pixels take a size of 10 (of at most 100) as far as a steady drag does.
+    const float grown = steadyDragSize(10.0f, 100.0f, 2.0f);
     const std::vector<Case> cases = {
-        {"horizontal: size", true, 0, {{100, 100}, {130, 100}}, 10.0f + 2.0f * sizeUnit, 0.5f, 0},
+        {"horizontal: size", true, 0, {{100, 100}, {130, 100}}, grown, 0.5f, 0},
         {"10 right, then far down: opacity", true, 0, {{100, 100}, {110, 100}, {110, 40}}, 10.0f, 0.42f, 0},
-        {"opacity switched off: size", false, 0, {{100, 100}, {100, 130}}, 10.0f + 2.0f * sizeUnit, 0.5f, 0},
+        {"opacity switched off: size", false, 0, {{100, 100}, {100, 130}}, grown, 0.5f, 0},
         {"slant key, clamped at 0", true, TpBrushResizeTool::kAdjustSlantCommand, {{100, 100}, {40, 100}}, 10.0f, 0.5f,
          0},
         {"slant key", true, TpBrushResizeTool::kAdjustSlantCommand, {{100, 100}, {130, 100}}, 10.0f, 0.5f, 4.0f},
@@ -1022,6 +1043,111 @@ TEST_F(BrushResizeTest, DragDecidesSizeOrOpacityOnceAndHotkeysPickTheParameter) 
         EXPECT_NEAR(editor.angle.value, c.angle, 1e-4f);
         EXPECT_FALSE(resize().labelShown()) << "the drag's end hides the label";
     }
+}
+
+// The same hand movement gives the same size however many motion events it arrived in: a loaded machine
+// coalesces them into a few.
+TEST_F(BrushResizeTest, ASizeDragEndsAtTheSameSizeInOneSevenOrThreeHundredEvents) {
+    struct Case {
+        float start, maximum, pixels;
+    };
+    // Across the bands of the rate (3 and a fifth of the largest size), up and down, and a small brush.
+    for (const Case& c : std::vector<Case>{{2.0f, 100.0f, 300.0f},
+                                           {10.0f, 100.0f, 300.0f},
+                                           {18.0f, 100.0f, 150.0f},
+                                           {40.0f, 100.0f, -300.0f},
+                                           {25.0f, 100.0f, -450.0f},
+                                           {6.0f, 15.0f, 120.0f}}) {
+        SCOPED_TRACE(testing::Message() << c.start << " of " << c.maximum << " by " << c.pixels);
+        std::vector<float> ends;
+        for (int events : {1, 7, 300}) {
+            editor.params[0] = FakeEditor::row(c.start, 0.1f, c.maximum, 1.0f, u"Size");
+            resize().beginDrag(100, 100);
+            resize().setDragActive(true);
+            for (int k = 1; k <= events; ++k) {
+                resize().dragTo(100 + c.pixels * float(k) / float(events), 100);
+            }
+            resize().setDragActive(false);
+            resize().endDrag();
+            ends.push_back(editor.params[0].value);
+        }
+        const float steady = steadyDragSize(c.start, c.maximum, c.pixels / 15.0f);
+        for (float end : ends) {
+            EXPECT_NEAR(end, steady, 1e-3f * std::max(1.0f, steady));
+        }
+    }
+}
+
+namespace {
+// The brush editor as the program's: a row change goes into the current brush, which the tool paints with.
+struct BrushWritingEditor : FakeEditor {
+    void setRowValue(int32_t index, float& value, bool refresh) override {
+        FakeEditor::setRowValue(index, value, refresh);
+        if (index == 0) {
+            om::RefPtr<BrushPreset> preset = TpBrush::getCurrentPreset();
+            preset->setRadius(preset->getRadius().minimum, value);
+            TpBrush::setCurrentPreset(preset.get(), false);
+        }
+    }
+};
+}  // namespace
+
+// A held-key drag routed as the canvas routes it (the pad first, then the tools' lists with their
+// coalescer): the stroke after it paints at the size the drag ended with, whatever its events.
+TEST_F(BrushResizeTest, TheStrokeAfterAKeyDragPaintsAtThePadsEndSize) {
+    BrushWritingEditor writing;
+    TpBrushResizePad& pad = TpBrushResizePad::instance();
+    std::vector<float> ends;
+    for (int events : {1, 7, 300}) {
+        SCOPED_TRACE(events);
+        om::RefPtr<BrushPreset> preset = roundBrush(2.0f, 12.0f);
+        brushes.presets[kPaintBrush] = preset;
+        TpBrush::selectBrushCommand(kPaintBrush);
+        writing.params[0] = FakeEditor::row(12.0f, 0.1f, 100.0f, 1.0f, u"Size");
+        TpBrushResizeTool::setHeldCommand(TpBrushResizeTool::kChangePropertiesCommand);
+        pad.keyDown();
+        const auto routed = [&](auto padCall, CallbackList& list, const TpPenEvent& e) {
+            clock.now += 0.005;
+            (pad.*padCall)(e);
+            list.emitArgs<const TpPenEvent&>(e);
+        };
+        routed(&TpBrushResizePad::penDown, manager->penDownCallbacks, sample(200, 100, 1.0f));
+        for (int k = 1; k <= events; ++k) {
+            routed(&TpBrushResizePad::penMove, manager->penMoveCallbacks,
+                   sample(200 + 300.0f * float(k) / float(events), 100, 1.0f));
+        }
+        routed(&TpBrushResizePad::penUp, manager->penUpCallbacks, sample(500, 100, 1.0f));
+        pad.keyUp();
+        TpBrushResizeTool::setHeldCommand(0);
+        EXPECT_EQ(manager->temporaryToolId(), -1) << "the drag's release ends the resize tool";
+        ends.push_back(writing.params[0].value);
+
+        // The next stroke, far from the pad, paints at the drag's end size.
+        down(sample(40, 40, 1.0f));
+        EXPECT_TRUE(pm.IsBrushStrokeInProgress());
+        EXPECT_FLOAT_EQ(pm.GetPaintParams().maximumRadius, ends.back());
+        move(sample(60, 40, 1.0f));
+        up(sample(60, 40, 1.0f));
+        EXPECT_FLOAT_EQ(pm.GetPaintParams().maximumRadius, ends.back());
+    }
+    EXPECT_GT(ends[0], 12.0f);
+    EXPECT_NEAR(ends[1], ends[0], 1e-3f * ends[0]);
+    EXPECT_NEAR(ends[2], ends[0], 1e-3f * ends[0]);
+}
+
+// A loaded program may handle the key's release before the drag's last moves: the drag keeps changing
+// what the key held at its press chose.
+TEST_F(BrushResizeTest, ADragKeepsTheParameterOfTheKeyHeldAtItsPress) {
+    TpBrushResizeTool::setHeldCommand(TpBrushResizeTool::kChangeOpacityCommand);
+    resize().beginDrag(400, 100);
+    resize().setDragActive(true);
+    TpBrushResizeTool::setHeldCommand(0);
+    resize().dragTo(250, 100);
+    resize().dragTo(100, 100);
+    resize().setDragActive(false);
+    resize().endDrag();
+    EXPECT_EQ(editor.params[0].value, 10.0f) << "an opacity drag changed the size";
+    EXPECT_NEAR(editor.params[1].value, 0.5f - 2.0f * 0.01f * 20.0f, 1e-4f);
 }
 
 TEST_F(BrushResizeTest, EraserEndResizesTheHardEraserAndGivesTheBrushBack) {
