@@ -123,7 +123,14 @@ struct Setup {
         installBrushTool();
         manager = std::make_unique<TpPindleToolManager>();
         manager->activateBrushTool();
-        TpBrush::selectBrushCommand(1);
+        // One untimed stroke with each brush, so that whichever case runs first finds the process's
+        // one-off costs paid (display buffer, stamp caches, first touches of the layer's pages) and the
+        // paint manager holding the tool's stroke settings, as every later case does.
+        for (const int32_t command : {2, 1}) {
+            TpBrush::selectBrushCommand(command);
+            toolStroke();
+            freshAction();
+        }
     }
 
     static TpPenEvent event(const Sample& s) {
