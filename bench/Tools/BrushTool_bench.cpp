@@ -13,7 +13,9 @@
 // R20/...: the same three cases with a round brush of radius 20 whatever the pressure. R20/ours against
 // R20/reference is the tool against the paint manager direct (goal at most 1.1 x); R20VsCairo/ours, the
 // tool on one thread, against R20VsCairo/reference, Cairo stroking the samples' polyline at width 40 with
-// round caps and joins on one thread (goal at most 1.0 x).
+// round caps and joins on one thread (goal at most 1.0 x). R20OneThread/...: the tool against the paint
+// manager direct with the pool stopped on both sides, the tool's own per-sample work without the pool's
+// scheduling on a pinned core.
 //
 // Both sides paint a 2000 x 2000 layer with undo off. With QS_BENCH_DAB_BY_DAB=1 in the environment the
 // engine draws every run of dabs one by one (no combined coverage), for the earlier figures in the same
@@ -123,7 +125,14 @@ struct Setup {
         installBrushTool();
         manager = std::make_unique<TpPindleToolManager>();
         manager->activateBrushTool();
-        TpBrush::selectBrushCommand(1);
+        // One untimed stroke with each brush, so that whichever case runs first finds the process's
+        // one-off costs paid (display buffer, stamp caches, first touches of the layer's pages) and the
+        // paint manager holding the tool's stroke settings, as every later case does.
+        for (const int32_t command : {2, 1}) {
+            TpBrush::selectBrushCommand(command);
+            toolStroke();
+            freshAction();
+        }
     }
 
     static TpPenEvent event(const Sample& s) {
@@ -190,13 +199,17 @@ void paintManagerStroke(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
-void toolStrokeOneThread(benchmark::State& state) {
+// Runs a case with the painting pool stopped (one thread).
+template <void (*Case)(benchmark::State&)>
+void oneThread(benchmark::State& state) {
     npc::WorkerPool& pool = npc::WorkerPool::instance();
     const std::size_t workers = pool.worker_count();
     pool.stop();
-    toolStroke(state);
+    Case(state);
     pool.start(workers);
 }
+
+void toolStrokeOneThread(benchmark::State& state) { oneThread<toolStroke>(state); }
 
 #if QS_HAVE_CAIRO
 void cairoStroke(benchmark::State& state) {
@@ -268,6 +281,9 @@ int main(int argc, char** argv) {
 #endif
     benchmark::RegisterBenchmark("R20/ours", withBrush2<toolStroke>)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("R20/reference", withBrush2<paintManagerStroke>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("R20OneThread/ours", withBrush2<toolStrokeOneThread>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("R20OneThread/reference", withBrush2<oneThread<paintManagerStroke>>)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("R20VsCairo/ours", withBrush2<toolStrokeOneThread>)->Unit(benchmark::kMillisecond);
 #if QS_HAVE_CAIRO
     benchmark::RegisterBenchmark("R20VsCairo/reference", cairoPathStroke)->Unit(benchmark::kMillisecond);
