@@ -13,17 +13,30 @@ from quillstead_e2e import EXECUTABLE, SLOW, Session, saved_picture as save, sta
 # A broad flat brush: its strokes are wide enough to measure.
 BRUSH = "Flat Brush"
 COMMAND = 20100
+COLUMNS = ("maximumRadius", "maximumStrokeOpacity", "angle")
+
+
+def saved_row(s):
+    """The brush's row in the user library as the program last saved it, or None."""
+    try:
+        libraries = glob.glob(os.path.join(s.data_folder, "UserBrushes_v*.sqlite3"))
+        return library_row(libraries[0], COLUMNS) if len(libraries) == 1 else None
+    except sqlite3.Error:
+        return None
 
 
 def held_drag(s, key, start, end):
     """Drags from start to end with the key held, as a person holds it before pressing and lets go after."""
+    before = saved_row(s)
     s.move(*start)
     s.key_down(key)
     time.sleep(0.3 * SLOW)  # the key held a moment before the press, as a person holds it
     s.drag(s.line(start, end, steps=40), step=0.02)
     s.key_up(key)
-    # The gesture's change reaches the brush in the program's turn after the release: the next stroke
-    # starts once the program has fallen quiet.
+    # The gesture's change reaches the brush in the program's turn after the release, and the library
+    # saves it a moment later; the next stroke starts once that save is done and the program is quiet
+    # (a save during the stroke makes it arrive in a few coalesced samples).
+    s.wait_answer("the brush library to save the gesture's change", lambda: saved_row(s) not in (None, before))
     s.settle(5 * SLOW)
 
 
@@ -33,7 +46,7 @@ def library_row(path, columns):
 
 
 def test_the_brush_pad_keys_change_size_opacity_and_slant_and_the_library_keeps_the_brush():
-    columns = ("maximumRadius", "maximumStrokeOpacity", "angle")
+    columns = COLUMNS
     factory = library_row(os.path.join(os.path.dirname(EXECUTABLE), "Presets", "brushes_noCopic.sqlite3"), columns)
     assert factory is not None, "no factory round brush"
     with Session() as s:

@@ -398,6 +398,7 @@ def selection_fill_text(r):
     time.sleep(0.3 * SLOW)
     s.key("Return")
     time.sleep(0.5 * SLOW)
+    steady(r)  # the commit redraws the tint and the paint in turns on a loaded machine
     moved = r.shot("05-selection-moved")
     # The outline went with the drag: the tint now lies over the old place and leaves the new one clear.
     old = (x0 + 20, y0 + 20)
