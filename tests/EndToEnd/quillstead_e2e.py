@@ -915,11 +915,7 @@ def grab_screen(display):
     `import -window root` asks the server for, without a program's start and a PNG's round trip)."""
     from PIL import Image
 
-    lib = _load_xlib()
-    connection = lib.XOpenDisplay(display.encode())
-    if not connection:
-        raise E2EError(f"cannot open display {display} for a screenshot")
-    try:
+    with _x_connection(display) as (lib, connection):
         width, height = lib.XDisplayWidth(connection, 0), lib.XDisplayHeight(connection, 0)
         all_planes, z_pixmap = ctypes.c_ulong(-1).value, 2
         del _x_errors[:]
@@ -935,8 +931,6 @@ def grab_screen(display):
             return Image.frombytes("RGB", (x.width, x.height), data, "raw", "BGRX", x.bytes_per_line, 1)
         finally:
             lib.XDestroyImage(shot)
-    finally:
-        lib.XCloseDisplay(connection)
 
 
 def run_tool(*args, timeout=120):
