@@ -405,7 +405,10 @@ def selection_fill_text(r):
     new = (old[0] + MOVE[0], old[1] + MOVE[1])
     assert not near(moved.getpixel(old), marquee.getpixel(old), 2) and near(moved.getpixel(new), (255, 255, 255), 2), \
         f"the selection did not move: {marquee.getpixel(old)} -> {moved.getpixel(old)}, {moved.getpixel(new)}"
-    paint, paper = spot(moved, (x0 + 40, STROKE_ROWS[1])), spot(moved, (x0 + 40, STROKE_ROWS[1] + 30))
+    # The darkest spot of the middle stroke inside the old outline: its start tapers over its first samples,
+    # which cover more of the row when the program coalesces a busy drag's motion.
+    paint = min((spot(moved, (x, STROKE_ROWS[1]), 1) for x in range(x0 + 10, x1 - 10, 2)), key=luminance)
+    paper = spot(moved, (x0 + 40, STROKE_ROWS[1] + 30))
     assert luminance(paint) < luminance(paper) - 30, f"moving the outline took the paint along: {paint}, {paper}"
 
     # The flood fill, from the tool pane, inside the moved selection: it fills the selection and no further.
