@@ -204,6 +204,54 @@ def _matches(pattern, text):
     return pattern == text
 
 
+class _ThreadTimes:
+    """Run time and state of a process's threads, read from /proc. The waits read them every few
+    milliseconds, so each thread's two files stay open and are read again in place: opening them anew
+    each time cost the harness more processor time than the program under test spent."""
+
+    def __init__(self):
+        self._files = {}  # (pid, tid) -> (schedstat fd, stat fd)
+
+    def read(self, pid):
+        """(nanoseconds run, state letter) of each live thread of pid."""
+        try:
+            tids = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            return []
+        live = {(pid, tid) for tid in tids}
+        for key in [k for k in self._files if k[0] == pid and k not in live]:
+            self._close(key)
+        found = []
+        for key in live:
+            fds = self._files.get(key)
+            try:
+                if fds is None:
+                    base = f"/proc/{pid}/task/{key[1]}/"
+                    sched = os.open(base + "schedstat", os.O_RDONLY | os.O_CLOEXEC)
+                    try:
+                        stat = os.open(base + "stat", os.O_RDONLY | os.O_CLOEXEC)
+                    except OSError:
+                        os.close(sched)
+                        raise
+                    fds = self._files[key] = (sched, stat)
+                ran = int(os.pread(fds[0], 128, 0).split()[0])
+                state = os.pread(fds[1], 1024, 0).rsplit(b")", 1)[1].split()[0]
+            except (OSError, IndexError, ValueError):
+                self._close(key)  # a thread that ended while it was read
+                continue
+            found.append((ran, state))
+        return found
+
+    def _close(self, key):
+        for fd in self._files.pop(key, ()):
+            with contextlib.suppress(OSError):
+                os.close(fd)
+
+    def close(self):
+        for key in list(self._files):
+            self._close(key)
+
+
 class Session:
     """One program on one private screen. Use as a context manager; each case gets a fresh one."""
 
@@ -227,6 +275,7 @@ class Session:
         self.program = None
         self.shots = 0
         self._last_press = None  # (time of its release, x, y) of the last press
+        self._threads = _ThreadTimes()
 
     # Folders and files of the run.
     def folder(self, name):
@@ -257,6 +306,7 @@ class Session:
             if kind is None and SANITIZED:
                 reported = self._sanitizer_report()
         finally:
+            self._threads.close()
             self._stop_display()
             if kind is None and reported is None:
                 shutil.rmtree(self.root, ignore_errors=True)
@@ -591,20 +641,10 @@ class Session:
         for p in (self.program, self.xvfb):
             if p is None or p.poll() is not None:
                 continue
-            try:
-                tids = os.listdir(f"/proc/{p.pid}/task")
-            except OSError:
-                continue
-            for tid in tids:
-                try:
-                    with open(f"/proc/{p.pid}/task/{tid}/schedstat") as f:
-                        total += int(f.read().split()[0])
-                    with open(f"/proc/{p.pid}/task/{tid}/stat") as f:
-                        state = f.read().rsplit(")", 1)[1].split()[0]
-                except (OSError, IndexError, ValueError):
-                    continue  # a thread that ended while it was read
+            for ran, state in self._threads.read(p.pid):
                 seen = True
-                runnable = runnable or state == "R"
+                total += ran
+                runnable = runnable or state == b"R"
         return (total, runnable) if seen else None
 
     def settle(self, at_most, interval=0.01, quiet_samples=3, quiet_ns=2_000_000):
