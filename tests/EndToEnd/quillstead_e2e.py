@@ -340,6 +340,8 @@ class Session:
                                         stderr=open(self.folder("atspi.log"), "w"))
 
     def _stop_display(self):
+        if self.display is not None:
+            close_x_connection(self.display)
         for p in (self.bus, self.xvfb):
             if p is not None and p.poll() is None:
                 p.terminate()
@@ -871,16 +873,28 @@ def _load_xlib():
     return _xlib
 
 
+_x_connections = {}  # display name -> open connection
+
+
 @contextlib.contextmanager
 def _x_connection(display):
+    """The harness's one connection to the display, opened at its first use: the polls ask the server many
+    times a second, and a connection's setup cost more than the question. close_x_connection ends it before
+    the server goes (Xlib ends the process when a server it is connected to disappears)."""
     lib = _load_xlib()
-    connection = lib.XOpenDisplay(display.encode())
-    if not connection:
-        raise E2EError(f"cannot open display {display}")
-    try:
-        yield lib, connection
-    finally:
-        lib.XCloseDisplay(connection)
+    connection = _x_connections.get(display)
+    if connection is None:
+        connection = lib.XOpenDisplay(display.encode())
+        if not connection:
+            raise E2EError(f"cannot open display {display}")
+        _x_connections[display] = connection
+    yield lib, connection
+
+
+def close_x_connection(display):
+    connection = _x_connections.pop(display, None)
+    if connection is not None:
+        _load_xlib().XCloseDisplay(connection)
 
 
 def _attributes(lib, connection, wid):
