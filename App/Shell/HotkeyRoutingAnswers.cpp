@@ -14,6 +14,7 @@ public:
     int32_t commandForKey(int key) override { return handler().commandForKey(key); }
     // Releases that the handler takes: those of hold keys and of the tool-state keys.
     bool isHoldActive(int key) override { return handler().isReleaseKey(key); }
+    bool holdsKey(int key) override { return handler().holdsKey(key); }
     bool shortcutsBlocked() override { return TpWinHotkeyHandler::isKeyInputBlocked(); }
     bool endPendingHold(int) override { return handler().endHold(); }
     void trigger(int key) override { handler().keyTyped(key); }

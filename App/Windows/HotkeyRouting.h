@@ -17,6 +17,8 @@ public:
     virtual int32_t commandForKey(int key) = 0;
     // The handler takes the key's release: a hold key or a tool-state key.
     virtual bool isHoldActive(int key) = 0;
+    // A hold is active and this key's press began it.
+    virtual bool holdsKey(int key) { return (void)key, false; }
     // The canvas view is in a modal state, the paint manager is busy, a selection or transform tool
     // takes keys, or a text layer is being edited.
     virtual bool shortcutsBlocked() = 0;

@@ -204,13 +204,9 @@ bool TpWinEventFilter::route(MSG& message) {
         closeActivePopup();
     }
     if (m == WM_KEYDOWN || m == WM_KEYUP) {
-        if (isQtTextField(QApplication::focusWidget())) {
-            return false;
-        }
-        if (s_inputCapture == kCaptureFull) {
-            return false;
-        }
-        if (s_inputCapture == kCaptureSlider && message.wParam >= VK_PRIOR && message.wParam <= VK_DOWN) {
+        if (isQtTextField(QApplication::focusWidget()) || s_inputCapture == kCaptureFull ||
+            (s_inputCapture == kCaptureSlider && message.wParam >= VK_PRIOR && message.wParam <= VK_DOWN)) {
+            endHoldOnRelease(message);
             return false;
         }
     }
@@ -234,6 +230,7 @@ bool TpWinEventFilter::route(MSG& message) {
     // own: no message of theirs reaches the canvas.
     if (QApplication::activeModalWidget() != nullptr || TpQWindowMgr::instance()->isModalDialogRunning() ||
         (isKeyMessage(m) && QApplication::activePopupWidget() != nullptr)) {
+        endHoldOnRelease(message);
         return false;
     }
     if (TpWinPlaybackEventFilter* playback = TpWinPlaybackController::installedFilter()) {
@@ -246,6 +243,7 @@ bool TpWinEventFilter::route(MSG& message) {
     if (isKeyMessage(m)) {
         for (HWND dialog : TpWin32Dialog::modelessDialogWindows()) {
             if (IsWindowVisible(dialog) && (message.hwnd == dialog || IsChild(dialog, message.hwnd))) {
+                endHoldOnRelease(message);
                 const bool dialogKey = message.wParam == VK_RETURN || message.wParam == VK_ESCAPE;
                 return dialogKey && IsDialogMessageW(dialog, &message);
             }
@@ -265,6 +263,24 @@ bool TpWinEventFilter::routeDialogMessage(MSG& message) {
         }
     }
     return false;
+}
+
+// The release of the key that holds a command ends the hold also where the key goes elsewhere (a modal
+// dialog, a text field, a modeless dialog), so that nothing held stays on once the key is up; the
+// release itself still goes there.
+void TpWinEventFilter::endHoldOnRelease(const MSG& message) {
+    if (message.message != WM_KEYUP && message.message != WM_SYSKEYUP) {
+        return;
+    }
+    TpHotkeyRouting* hotkeys = TpHotkeyRouting::current();
+    const int key = virtualKeyToQtKey(static_cast<UINT>(message.wParam));
+    if (hotkeys == nullptr || !hotkeys->holdsKey(key)) {
+        return;
+    }
+    if (key == Qt::Key_Alt) {
+        cancelAltHold();
+    }
+    hotkeys->holdEnd(key);
 }
 
 void TpWinEventFilter::cancelAltHold() {

@@ -67,6 +67,7 @@ public:
 private:
     bool route(native::MSG& message);
     void cancelAltHold();
+    void endHoldOnRelease(const native::MSG& message);
 
     std::unordered_map<native::HWND, native::HWND> m_owners;
     bool m_altHoldPending = false;

@@ -92,12 +92,14 @@ void showMaximized(Window& record, HostWidget* host) {
     if (!host->isMaximized() && !host->isFullScreen()) {
         record.restored = host->geometry();
     }
-    host->showMaximized();
+    // Without a window manager the layer maximises: before the show, so that the window is not mapped
+    // at its restored frame first.
     if (!windowManagerPlaces()) {
         if (QScreen* screen = geometryScreenOf(host)) {
             host->setGeometry(screen->availableGeometry());
         }
     }
+    host->showMaximized();
 }
 
 void showNormal(Window& record, HostWidget* host) {

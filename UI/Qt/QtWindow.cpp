@@ -90,8 +90,11 @@ void TpQWindow::open() {
     if (!m_initialized) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setFocusPolicy(Qt::NoFocus);
-        show();
+        // Placed before it is mapped: shown first, the window would stand for a moment at Qt's default
+        // 640 x 480 in the screen's corner. Initialised after the show, whose pending move and resize
+        // events are the placing, not a change of the user's to save.
         applyInitialGeometry();
+        show();
         m_initialized = true;
     } else {
         show();

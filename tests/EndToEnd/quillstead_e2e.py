@@ -947,6 +947,122 @@ def top_windows(display):
         return found
 
 
+class _XCreateWindowEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int)]
+
+
+class _XConfigureEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int)]
+
+
+class _XMapEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong)]
+
+
+class MapWatcher:
+    """Notes the geometry every top-level window of the screen has at the moment the X server maps it, as
+    a person would first see it: the server's structure events of the root's children, read on a
+    connection of their own in a thread, from the window tree as it stood when the watch began.
+    first_maps[id] is (x, y, width, height) at the window's first map."""
+
+    _CREATE, _DESTROY, _MAP, _CONFIGURE = 16, 17, 19, 22
+    _SUBSTRUCTURE_NOTIFY = 1 << 19
+
+    def __init__(self, display):
+        import threading
+
+        self.display = display
+        self.first_maps = {}
+        self.maps = []  # (id, (x, y, width, height)) of every map, in order
+        self._geometry = {}
+        self._lock = threading.Lock()
+        self._stop = threading.Event()
+        self._ready = threading.Event()
+        self._failure = None
+        self._thread = threading.Thread(target=self._run, daemon=True)
+
+    def __enter__(self):
+        self._thread.start()
+        self._ready.wait(10)
+        if self._failure is not None:
+            raise E2EError(f"the map watcher did not start: {self._failure}")
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join(10)
+        return False
+
+    def first_map(self, wid):
+        with self._lock:
+            return self.first_maps.get(wid)
+
+    def _run(self):
+        import select
+
+        lib = _load_xlib()
+        lib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        lib.XPending.argtypes = lib.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        lib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        try:
+            with _x_connection(self.display) as (lib, connection):
+                root = lib.XDefaultRootWindow(connection)
+                # Selected before the tree is read: a change made meanwhile comes as an event after it.
+                lib.XSelectInput(connection, root, self._SUBSTRUCTURE_NOTIFY)
+                lib.XSync(connection, 0)
+                self._read_tree(lib, connection, root)
+                self._ready.set()
+                fd = lib.XConnectionNumber(connection)
+                event = (ctypes.c_long * 24)()
+                while not self._stop.is_set():
+                    while lib.XPending(connection):
+                        lib.XNextEvent(connection, event)
+                        self._take(event)
+                    select.select([fd], [], [], 0.05)
+        except Exception as error:  # reported by __enter__ when it happens before the watch began
+            self._failure = error
+            self._ready.set()
+
+    def _read_tree(self, lib, connection, root):
+        parent = ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not lib.XQueryTree(connection, root, ctypes.byref(ctypes.c_ulong()), ctypes.byref(parent),
+                              ctypes.byref(children), ctypes.byref(count)):
+            return
+        try:
+            for wid in [children[i] for i in range(count.value)]:
+                attributes = _attributes(lib, connection, wid)
+                if attributes is not None:
+                    with self._lock:
+                        self._geometry[wid] = (attributes.x, attributes.y, attributes.width, attributes.height)
+        finally:
+            if children:
+                lib.XFree(children)
+
+    def _take(self, event):
+        kind = ctypes.cast(event, ctypes.POINTER(ctypes.c_int)).contents.value
+        with self._lock:
+            if kind == self._CREATE:
+                e = ctypes.cast(event, ctypes.POINTER(_XCreateWindowEvent)).contents
+                self._geometry[e.window] = (e.x, e.y, e.width, e.height)
+            elif kind == self._CONFIGURE:
+                e = ctypes.cast(event, ctypes.POINTER(_XConfigureEvent)).contents
+                self._geometry[e.window] = (e.x, e.y, e.width, e.height)
+            elif kind == self._MAP:
+                e = ctypes.cast(event, ctypes.POINTER(_XMapEvent)).contents
+                rect = self._geometry.get(e.window)
+                self.maps.append((e.window, rect))
+                self.first_maps.setdefault(e.window, rect)
+            elif kind == self._DESTROY:
+                e = ctypes.cast(event, ctypes.POINTER(_XMapEvent)).contents
+                self._geometry.pop(e.window, None)
+
+
 def warp_pointer(display, x, y):
     """Moves the pointer to (x, y) of the screen as `xdotool mousemove x y` does (XWarpPointer to the root),
     without a program's start per step of a drag."""

@@ -1,6 +1,6 @@
 // Key messages through the program's event filter to the real hotkey handler, with the program behind the
 // handler faked: auto-repeat only for repeatable commands, Alt held alone against Alt with a key, the
-// input block, holds across keys, and nothing under a modal box.
+// input block, holds across keys, and nothing under a modal box but the release of a held key.
 
 #include <gtest/gtest.h>
 
@@ -145,6 +145,19 @@ TEST_F(HotkeyRouting, KeysUnderAModalBoxNeverReachTheHandler) {
     box.close();
     EXPECT_TRUE(program.journal.empty());
     EXPECT_FALSE(TpWinHotkeyHandler::processInstance().holdActive());
+}
+
+TEST_F(HotkeyRouting, AHeldKeyLetGoUnderAModalBoxEndsItsHoldAndTheBoxGetsTheRelease) {
+    EXPECT_TRUE(down(VK_SPACE));
+    QMessageBox box;
+    box.setModal(true);
+    box.show();
+    EXPECT_FALSE(up('B')) << "a hold key, but not the held one: the box's alone";
+    EXPECT_TRUE(TpWinHotkeyHandler::processInstance().holdActive());
+    EXPECT_FALSE(up(VK_SPACE)) << "the box gets the release too";
+    box.close();
+    EXPECT_FALSE(TpWinHotkeyHandler::processInstance().holdActive());
+    EXPECT_EQ(program.journal, (std::vector<std::string>{"begin 502", "end 502"}));
 }
 
 TEST_F(HotkeyRouting, MenusShowTheHandlersKeysAndRegistryLabels) {

@@ -3,8 +3,11 @@
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "WindowFixture.h"
 #include "native/Gdi.h"
@@ -193,6 +196,28 @@ TEST(NativeWindowLifecycle, GeometryEnableFocusAndCapture) {
     EXPECT_EQ(GetCapture(), nullptr);
     DestroyWindow(child);
     EXPECT_EQ(GetFocus(), nullptr) << "a destroyed window holds no focus";
+}
+
+// Without a window manager (here offscreen) the layer maximises the window itself: it is mapped at the
+// screen's work area already, not at its restored frame first.
+TEST(NativeWindowLifecycle, AWindowShownMaximisedIsMappedAtTheWorkArea) {
+    Scoped frame(createTop(300, 200, WS_POPUP));
+    QWidget* host = widgetForHandle(frame);
+    ASSERT_NE(host, nullptr);
+    host->winId();
+    std::vector<QRect> mapped;
+    QObject::connect(host->windowHandle(), &QWindow::visibleChanged, host, [&](bool visible) {
+        if (visible) {
+            mapped.push_back(host->windowHandle()->geometry());
+        }
+    });
+    ShowWindow(frame, SW_SHOWMAXIMIZED);
+    const QRect work = host->screen()->availableGeometry();
+    ASSERT_EQ(mapped.size(), 1u);
+    EXPECT_EQ(mapped.front(), work);
+    EXPECT_EQ(host->geometry(), work);
+    ShowWindow(frame, SW_RESTORE);
+    EXPECT_EQ(host->geometry().size(), QSize(300, 200)) << "the restored frame was kept";
 }
 
 TEST(NativeWindowLifecycle, PaintComesOnlyForInvalidPartsAndUpdateWindowPaintsAtOnceThroughADC) {

@@ -203,8 +203,11 @@ void TpQColorEditorWindowController::closeWindow() {
 void TpQColorEditorWindowController::showWindow() {
     TpQColorEditorWindow* w = TpQColorEditorWindow::instance();
     if (w != nullptr) {
+        // Put back in its place before it is mapped (the first open places it itself).
+        if (w->isInitialized()) {
+            w->applyInitialGeometry();
+        }
         w->open();
-        w->applyInitialGeometry();
     }
     PaintColor canvas;
     if (w != nullptr && g_firstShowing && g_controllerHooks.canvasColor != nullptr && g_controllerHooks.canvasColor(canvas)) {

@@ -262,8 +262,11 @@ void TpQCustomColorsEditorWindowController::closeWindow() {
 void TpQCustomColorsEditorWindowController::showWindow() {
     auto* w = dynamic_cast<TpQCustomColorsEditorWindow*>(window());
     if (w != nullptr) {
+        // Put back in its place before it is mapped (the first open places it itself).
+        if (w->isInitialized()) {
+            w->applyInitialGeometry();
+        }
         w->open();
-        w->applyInitialGeometry();
     }
     PaintColor canvas;
     if (w != nullptr && g_customColorsFirstShowing && canvasColor != nullptr && canvasColor(canvas)) {

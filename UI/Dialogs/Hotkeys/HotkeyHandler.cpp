@@ -101,6 +101,14 @@ bool TpWinHotkeyHandler::isReleaseKey(int key) const {
     return command != -1 && isReleaseCommand(command);
 }
 
+bool TpWinHotkeyHandler::holdsKey(int key) const {
+    if (!m_holdActive || key == 0) {
+        return false;
+    }
+    const int32_t command = commandForKey(key);
+    return command != -1 && (command == m_heldCommand || (command == kAltHold && m_heldCommand == kColorPicker));
+}
+
 bool TpWinHotkeyHandler::isRepeatableCommand(int32_t command) {
     static constexpr int32_t kRepeatable[] = {2070, 2071, 2080, 2081, 2110, 2111, 2115, 2120, 2121,
                                               2155, 2156, 2157, 2158, 9005, 9006, 9007, 9008};
@@ -208,21 +216,9 @@ IString TpWinHotkeyHandler::labelWithKey(const IString& label, bool parenthesise
 
 // ---- key events ----------------------------------------------------------------------------------
 
-bool TpWinHotkeyHandler::takePendingRelease() {
-    TpHotkeyServices& s = TpHotkeyServices::current();
-    if (!s.hasViewController() || s.viewInputBlocked()) {
-        return false;
-    }
-    if (const int key = m_pendingRelease) {
-        m_pendingRelease = 0;
-        keyReleased(key);
-    }
-    return true;
-}
-
 void TpWinHotkeyHandler::keyTyped(int key) {
     TpHotkeyServices& s = TpHotkeyServices::current();
-    if (key == 0 || !takePendingRelease()) {
+    if (key == 0 || !s.hasViewController() || s.viewInputBlocked()) {
         return;
     }
     if (m_holdActive) {
@@ -243,7 +239,7 @@ void TpWinHotkeyHandler::keyTyped(int key) {
 
 void TpWinHotkeyHandler::keyHeld(int key) {
     TpHotkeyServices& s = TpHotkeyServices::current();
-    if (key == 0 || !takePendingRelease() || !s.hasDocument()) {
+    if (key == 0 || !s.hasViewController() || s.viewInputBlocked() || !s.hasDocument()) {
         return;
     }
     if (m_holdActive && endHold()) {
@@ -272,19 +268,11 @@ void TpWinHotkeyHandler::keyHeld(int key) {
     }
 }
 
+// A release is run when it comes, whatever the view's state: one kept for later leaves the hold on
+// after the key is up, and a key-held adjustment steering every drag until some other key comes.
 void TpWinHotkeyHandler::keyReleased(int key) {
     TpHotkeyServices& s = TpHotkeyServices::current();
     if (key == 0) {
-        return;
-    }
-    if (s.hasViewController() && s.viewInputBlocked()) {
-        // Ended once the block is over, so the held command does not stay on.
-        if (m_holdActive) {
-            m_pendingRelease = key;
-        }
-        return;
-    }
-    if (!takePendingRelease()) {
         return;
     }
     const bool wasHolding = m_holdActive;
@@ -319,17 +307,18 @@ void TpWinHotkeyHandler::keyReleased(int key) {
 
 bool TpWinHotkeyHandler::endHold() {
     TpHotkeyServices& s = TpHotkeyServices::current();
-    if (s.hasViewController() && s.viewInputBlocked()) {
-        return false;
-    }
-    takePendingRelease();
-    if (!m_holdActive) {
+    if ((s.hasViewController() && s.viewInputBlocked()) || !m_holdActive) {
         return false;
     }
     s.endTemporaryTool();
     const int32_t command = m_heldCommand;
     m_holdActive = false;
     m_heldCommand = -1;
+    // The brush pad's key drag is the hold's own doing, so it ends here, not at the key's release (which
+    // may never come to this program once it is deactivated).
+    if (isBrushPadCommand(command)) {
+        s.endKeyAdjust();
+    }
     const bool markingMenuKey = command >= 2550 && command <= 2555;
     return !(markingMenuKey || command == kAltHold || command == kShiftKey);
 }

@@ -121,14 +121,12 @@ public:
     // Ends an active hold; true when the key press that caused the call is to be swallowed.
     bool endHold();
     bool holdActive() const { return m_holdActive; }
+    // A hold is active and the key's command began it (Alt also for the colour picker it became).
+    bool holdsKey(int key) const;
     int32_t heldCommand() const { return m_heldCommand; }
 
 private:
-    // Runs the release of a held key that came while input was blocked; false while it still is.
-    bool takePendingRelease();
-
     bool m_holdActive = false;
-    int m_pendingRelease = 0;
     int32_t m_heldCommand = -1;
     std::map<int, int32_t> m_keyMap;
     TpHotkeyBindings m_bindings;

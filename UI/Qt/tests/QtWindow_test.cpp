@@ -1,12 +1,15 @@
 // The Qt tool window over its docking proxy: first placement from saved and default geometry at the
-// display's scale, docking at first placement, dragging by a grip with snapping to the main frame and
-// following it, pen input on the canvas cancelling a drag, close requests, the proxy's own rules.
+// display's scale, mapped already at its place, docking at first placement, dragging by a grip with
+// snapping to the main frame and following it, pen input on the canvas cancelling a drag, close
+// requests, the proxy's own rules.
 #include <QCloseEvent>
 #include <QSignalSpy>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "Canvas/Input/PenEvent.h"
 #include "Canvas/View/WinPindleViewController.h"
@@ -55,6 +58,34 @@ TEST(QtWindowPlacement, SavedOrDefaultPerComponentTimesTheScaleWithTheHeightHeld
             << c.name;
     }
     native::setDisplayDpiOverride(0);
+}
+
+// The native window's geometry at each moment it becomes visible, which is what the screen first shows.
+class MapNotingWindow : public TestToolWindow {
+public:
+    MapNotingWindow() {
+        QObject::connect(windowHandle(), &QWindow::visibleChanged, this, [this](bool visible) {
+            if (visible) {
+                mappedAt.push_back(windowHandle()->geometry());
+            }
+        });
+    }
+    std::vector<QRect> mappedAt;
+};
+
+TEST(QtWindowPlacement, TheFirstOpenMapsTheWindowAtItsPlaceAlready) {
+    MainFrame frame(0, 0, 500, 400);
+    for (int edge : {0, 4}) {
+        MapNotingWindow window;
+        window.edge = edge;
+        window.saved = QRect(30, 40, kUnset, kUnset);
+        window.open();
+        ASSERT_EQ(window.mappedAt.size(), 1u) << edge;
+        EXPECT_EQ(window.mappedAt.front(), window.geometry()) << edge;
+        EXPECT_EQ(window.geometry().size(), QSize(150, 200)) << edge;
+        EXPECT_EQ(qtRectFromToolkit(window.proxy()->pixelFrame()), window.geometry()) << edge;
+        EXPECT_EQ(window.saves, 0) << "placing is no change of the user's";
+    }
 }
 
 TEST(QtWindowPlacement, ASecondOpenKeepsTheGeometryAndReappliesTheDock) {

@@ -2,7 +2,8 @@
 a drag to the left makes it lighter, with "/" held a drag turns its slant, and "[" steps its size down. The
 strokes painted after each change show it in the saved TIFF (read with Pillow, checked with tiffinfo),
 and the brush library the program writes keeps the changed brush: its user copy, read with Python's
-sqlite3 after the program quit, differs from the factory brush beside the program."""
+sqlite3 after the program quit, differs from the factory brush beside the program. Another key pressed
+while B is held ends the pad's hold: a drag then paints with the brush as it was."""
 import glob
 import os
 import sqlite3
@@ -96,3 +97,33 @@ def test_the_brush_pad_keys_change_size_opacity_and_slant_and_the_library_keeps_
         assert radius > factory[0] * 1.25, f"size {radius} against the factory's {factory[0]}"
         assert opacity < factory[1] - 0.1, f"opacity {opacity} against the factory's {factory[1]}"
         assert angle > factory[2] + 5, f"slant {angle} against the factory's {factory[2]}"
+
+
+def test_a_key_pressed_while_b_is_held_ends_the_pads_key_drag():
+    with Session() as s:
+        start_with_brush(s, COMMAND, BRUSH)
+        s.start()
+        canvas = s.canvas_rect()
+        left, right = canvas.x + canvas.w // 6, canvas.x + canvas.w // 2
+        rows = [canvas.y + canvas.h * k // 8 for k in (3, 5)]
+        middle = (left + right) // 2
+        s.drag(s.line((left, rows[0]), (right, rows[0]), steps=30))
+
+        # B held, X pressed and let go: the press only ends the hold, and the drag with B still down paints.
+        s.move(left, rows[1])
+        s.key_down("b")
+        try:
+            time.sleep(0.3 * SLOW)  # the key held a moment, as a person holds it
+            s.key("x")
+            s.settle(2 * SLOW)
+            s.drag(s.line((left, rows[1]), (right, rows[1]), steps=30))
+        finally:
+            s.key_up("b")
+        s.settle(2 * SLOW)
+        s.screenshot("after the drag")
+
+        image, box = save(s, "after the hold.tif")
+        assert box is not None, "nothing painted"
+        (first, _), (second, _) = [stroke_band(image, middle - canvas.x, row - canvas.y, 60, 235) for row in rows]
+        assert first > 10, f"the first stroke is missing: {first} rows"
+        assert abs(second - first) <= 3, f"the drag after the hold did not paint with the same brush: {first} -> {second}"

@@ -1,11 +1,12 @@
 """The Qt tool windows' frame in the program: zooming with the pan-and-zoom puck shows the read-out over the
 canvas near the main window's top, which goes when the zoom ends and never takes a click; Window > Collect
-Windows runs."""
+Windows runs. Every window, the main window and each tool window as it opens, is mapped at its place and
+size from its first moment (the X server's map events, watched from the start)."""
 import time
 
 from PIL import ImageChops
 
-from quillstead_e2e import Session, wait_until
+from quillstead_e2e import SLOW, MapWatcher, Session, wait_until
 
 
 def dark_box(shot, top, bottom, darker_than=70, before=None):
@@ -60,3 +61,33 @@ def test_zooming_shows_the_read_out_near_the_top_and_a_stroke_reaches_the_canvas
 
         s.menu("Window", "Collect Windows")
         assert s.running(), "Collect Windows ended the program"
+
+
+def test_each_window_is_mapped_at_its_place_and_size_from_its_first_moment():
+    with Session() as s, MapWatcher(s.display) as maps:
+        s.start()
+        for item in ("Layer Editor", "Color Editor", "Custom Colors", "Brush Library"):
+            s.menu("Window", item)
+            s.settle(2 * SLOW)
+        # Brush Properties: the palette's toggle, the left button of its title strip.
+        palette = wait_until("the brush palette", lambda: s.window("Brush Palette"))
+        s.xdotool("windowraise", palette.id)
+        s.settle(0.5 * SLOW)
+        s.click(palette.rect.x + palette.rect.w // 4, palette.rect.y + 40)
+        wait_until("Brush Properties", lambda: s.window("Brush Properties"), 20.0)
+        s.settle(3 * SLOW)
+        s.screenshot("all open")
+
+        windows = s.windows()
+        titles = [w.title for w in windows]
+        for title in ("Brush Palette", "Color Editor", "Custom Colors", "Brush Library", "Brush Properties"):
+            assert title in titles, f"{title} is not open: {titles}"
+        assert any(t.startswith("Quillstead") for t in titles), titles
+        assert titles.count("PanelWindow") >= 2, f"the layer pane is not open: {titles}"
+        moved = []
+        for w in windows:
+            now = (w.rect.x, w.rect.y, w.rect.w, w.rect.h)
+            first = maps.first_map(w.id)
+            if first != now:
+                moved.append((w.title, first, now))
+        assert not moved, f"mapped first elsewhere (title, first map, now): {moved}"

@@ -87,7 +87,7 @@ protected:
 
 TEST_F(HotkeyHandlerTest, KeySequencesDriveCommandsHoldsAndToolsByTheirKind) {
     struct Step {
-        char what;  // 'p' press, 'r' release, 'b' input blocked, 'u' unblocked
+        char what;  // 'p' press, 'r' release, 'b' input blocked, 'u' unblocked, 'v' no view, 's' the hold state
         int key;
     };
     struct Case {
@@ -132,10 +132,22 @@ TEST_F(HotkeyHandlerTest, KeySequencesDriveCommandsHoldsAndToolsByTheirKind) {
          {{'p', kSpace}, {'r', kSpace}, {'p', 'X'}},
          {"handled", "handled"},
          {"end 502", "resume", "hover", "exec 606"}},
-        {"a release while input is blocked is run once the block ends", 0, true, false,
-         {{'p', 'D'}, {'b', 0}, {'r', 'D'}, {'u', 0}, {'p', 'X'}},
+        {"a release while input is blocked ends the hold when it comes", 0, true, false,
+         {{'p', 'D'}, {'b', 0}, {'r', 'D'}, {'s', 0}, {'u', 0}, {'p', 'X'}},
          {"handled", "handled"},
-         {"begin 2100", "end 2100", "hover", "exec 606"}},
+         {"begin 2100", "end 2100", "hover", "idle", "exec 606"}},
+        {"the brush pad's key drag ends at a release while input is blocked", 0, true, false,
+         {{'p', 'B'}, {'b', 0}, {'r', 'B'}, {'s', 0}},
+         {"handled"},
+         {"pad 2082", "pad end", "idle"}},
+        {"and at a release after the view has gone", 0, true, false,
+         {{'p', 'O'}, {'v', 0}, {'r', 'O'}, {'s', 0}},
+         {"handled"},
+         {"pad 2083", "pad end", "idle"}},
+        {"a press that ends the brush pad's hold ends its key drag", 0, true, false,
+         {{'p', 'B'}, {'p', 'X'}, {'s', 0}, {'r', 'B'}},
+         {"handled", "swallowed"},
+         {"pad 2082", "endTemporary", "pad end", "idle", "pad end"}},
         {"Shift goes to the snap guide first, then runs nothing held", 0, true, false,
          {{'p', kShiftKey}, {'r', kShiftKey}},
          {"handled"},
@@ -157,6 +169,10 @@ TEST_F(HotkeyHandlerTest, KeySequencesDriveCommandsHoldsAndToolsByTheirKind) {
             case 'p': results.push_back(press(s.key)); break;
             case 'r': release(s.key); break;
             case 'b': program.blocked = true; break;
+            case 'v': program.view = false; break;
+            case 's':
+                program.journal.push_back(handler.holdActive() ? "held " + std::to_string(handler.heldCommand()) : "idle");
+                break;
             default: program.blocked = false; break;
             }
         }
