@@ -891,6 +891,20 @@ def _x_connection(display):
     yield lib, connection
 
 
+@contextlib.contextmanager
+def _own_x_connection(display):
+    """A connection of its own, for a thread that reads the server's events: Xlib's connections are not
+    shared between threads here, and events selected on the harness's one connection would queue there."""
+    lib = _load_xlib()
+    connection = lib.XOpenDisplay(display.encode())
+    if not connection:
+        raise E2EError(f"cannot open display {display}")
+    try:
+        yield lib, connection
+    finally:
+        lib.XCloseDisplay(connection)
+
+
 def close_x_connection(display):
     connection = _x_connections.pop(display, None)
     if connection is not None:
@@ -1010,7 +1024,7 @@ class MapWatcher:
         lib.XPending.argtypes = lib.XConnectionNumber.argtypes = [ctypes.c_void_p]
         lib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
         try:
-            with _x_connection(self.display) as (lib, connection):
+            with _own_x_connection(self.display) as (lib, connection):
                 root = lib.XDefaultRootWindow(connection)
                 # Selected before the tree is read: a change made meanwhile comes as an event after it.
                 lib.XSelectInput(connection, root, self._SUBSTRUCTURE_NOTIFY)
