@@ -348,6 +348,43 @@ TEST(StampRuns, ACombinedRunOfRandomHardMasksLiesWithin1Of255OfItsDabsDrawnOneBy
     EXPECT_GE(combinedRuns, 10);  // the shallow overlaps and wide rims go dab by dab
 }
 
+// One solid mask under boxes of two widths in one run: the narrow box draws the mask's first columns
+// alone, as dab by dab, though the wide box's rows of the same mask came first. The narrow box ends at
+// the run's right edge, so rows cut to the wide box would run into the next row of the combined mask.
+TEST(StampRuns, ACombinedRunCutsASharedMaskToEachDabsBox) {
+    const ilTile area{0, 0, 0, 240, 240, 1};
+    constexpr int kSide = 32;
+    om::RefPtr<ilKVMemoryImg> mask(new ilKVMemoryImg(kSide, kSide, 1, 1, ilUChar, ilInterleaved));
+    mask->validate();
+    const std::vector<uint8_t> solid(static_cast<std::size_t>(kSide) * kSide, 255);
+    mask->setTile(0, 0, 0, kSide, kSide, 1, solid.data(), 0, 0, 0, kSide, kSide, 1, nullptr);
+    std::vector<StampRun::Dab> dabs(6);
+    for (std::size_t i = 0; i < dabs.size(); ++i) {
+        dabs[i].box = i + 1 < dabs.size() ? ilTile{100, 100, 0, kSide, kSide, 1} : ilTile{124, 140, 0, 8, kSide, 1};
+        dabs[i].mask = om::RefPtr<ilImage>(mask.get());
+        dabs[i].packedColour = 0xFF2060A0u;
+    }
+    Pair combined = pairWithBackdrop(area, 5);
+    Pair single = pairWithBackdrop(area, 5);
+    std::vector<ilTile> combinedBoxes, singleBoxes;
+    StampRun run;
+    const uint64_t before = StampRun::combinedRuns();
+    for (const StampRun::Dab& dab : dabs) {
+        run.add(0, dab);
+    }
+    run.draw(combined.hi.get(), combined.lo.get(), combinedBoxes);
+    EXPECT_EQ(StampRun::combinedRuns(), before + 1);
+    {
+        DabByDab off;
+        for (const StampRun::Dab& dab : dabs) {
+            run.add(0, dab);
+        }
+        run.draw(single.hi.get(), single.lo.get(), singleBoxes);
+    }
+    EXPECT_EQ(combinedBoxes, singleBoxes);
+    EXPECT_LE(largestDifference(combined, single, area), 257);
+}
+
 // Hard round brushes of many radii and colours along random paths, through the stroke renderer with runs
 // into a target pair: the combined runs lie within 1/255 of the stroke drawn dab by dab, and report the
 // same tiles. Half-transparent colours, partial flow and soft brushes take the dab-by-dab path.
