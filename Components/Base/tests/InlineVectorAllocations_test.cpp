@@ -12,15 +12,18 @@
 #include <vector>
 
 #include "Base/InlineVector.h"
+#include "Base/tests/ReplacedAllocation.h"
 
 namespace {
 
 std::atomic<int64_t> g_allocations{0};
 std::atomic<int64_t> g_live{0};
-// The allocations still to succeed before one throws; negative: none throws.
+// The allocations still to succeed before one fails; negative: none fails.
 std::atomic<int64_t> g_failAfter{-1};
 
-void* allocate(std::size_t size) {
+}  // namespace
+
+void* replacedAllocate(std::size_t size) noexcept {
     if (g_failAfter.load(std::memory_order_relaxed) >= 0 && g_failAfter.fetch_sub(1) == 0) {
         return nullptr;
     }
@@ -32,41 +35,11 @@ void* allocate(std::size_t size) {
     return p;
 }
 
-void release(void* p) {
+void replacedRelease(void* p) noexcept {
     if (p != nullptr) {
         g_live.fetch_sub(1, std::memory_order_relaxed);
         std::free(p);
     }
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = allocate(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete[](void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
 }
 
 namespace {
