@@ -281,6 +281,31 @@ struct DabByDab {
     ~DabByDab() { StampRun::setCombinedEnabled(true); }
 };
 
+// The dabs drawn as one run (combined where the run allows it) and dab by dab, over the same backdrop: the
+// same boxes, within 1/255. Answers whether the run was combined.
+bool drawsAsItsDabsOneByOne(const std::vector<StampRun::Dab>& dabs, const ilTile& area, uint32_t seed) {
+    Pair combined = pairWithBackdrop(area, seed);
+    Pair single = pairWithBackdrop(area, seed);
+    std::vector<ilTile> combinedBoxes, singleBoxes;
+    StampRun run;
+    const uint64_t before = StampRun::combinedRuns();
+    for (const StampRun::Dab& dab : dabs) {
+        run.add(0, dab);
+    }
+    run.draw(combined.hi.get(), combined.lo.get(), combinedBoxes);
+    const bool took = StampRun::combinedRuns() > before;
+    {
+        DabByDab off;
+        for (const StampRun::Dab& dab : dabs) {
+            run.add(0, dab);
+        }
+        run.draw(single.hi.get(), single.lo.get(), singleBoxes);
+    }
+    EXPECT_EQ(combinedBoxes, singleBoxes);
+    EXPECT_LE(largestDifference(combined, single, area), 257);
+    return took;
+}
+
 // Random masks of every row shape the combined path must take: a disc with a soft rim of random width,
 // with random bytes (0 and 255 among them) sprinkled over the rim and some inside, in random boxes that
 // overlap deeply; each run is drawn combined and dab by dab over the same backdrop.
@@ -324,26 +349,7 @@ TEST(StampRuns, ACombinedRunOfRandomHardMasksLiesWithin1Of255OfItsDabsDrawnOneBy
             dab.packedColour = colour;
             dabs.push_back(dab);
         }
-        const uint32_t seed = random();
-        Pair combined = pairWithBackdrop(area, seed);
-        Pair single = pairWithBackdrop(area, seed);
-        std::vector<ilTile> combinedBoxes, singleBoxes;
-        StampRun run;
-        const uint64_t before = StampRun::combinedRuns();
-        for (const StampRun::Dab& dab : dabs) {
-            run.add(0, dab);
-        }
-        run.draw(combined.hi.get(), combined.lo.get(), combinedBoxes);
-        combinedRuns += StampRun::combinedRuns() > before;
-        {
-            DabByDab off;
-            for (const StampRun::Dab& dab : dabs) {
-                run.add(0, dab);
-            }
-            run.draw(single.hi.get(), single.lo.get(), singleBoxes);
-        }
-        EXPECT_EQ(combinedBoxes, singleBoxes);
-        EXPECT_LE(largestDifference(combined, single, area), 257);
+        combinedRuns += drawsAsItsDabsOneByOne(dabs, area, random());
     }
     EXPECT_GE(combinedRuns, 10);  // the shallow overlaps and wide rims go dab by dab
 }
@@ -364,25 +370,7 @@ TEST(StampRuns, ACombinedRunCutsASharedMaskToEachDabsBox) {
         dabs[i].mask = om::RefPtr<ilImage>(mask.get());
         dabs[i].packedColour = 0xFF2060A0u;
     }
-    Pair combined = pairWithBackdrop(area, 5);
-    Pair single = pairWithBackdrop(area, 5);
-    std::vector<ilTile> combinedBoxes, singleBoxes;
-    StampRun run;
-    const uint64_t before = StampRun::combinedRuns();
-    for (const StampRun::Dab& dab : dabs) {
-        run.add(0, dab);
-    }
-    run.draw(combined.hi.get(), combined.lo.get(), combinedBoxes);
-    EXPECT_EQ(StampRun::combinedRuns(), before + 1);
-    {
-        DabByDab off;
-        for (const StampRun::Dab& dab : dabs) {
-            run.add(0, dab);
-        }
-        run.draw(single.hi.get(), single.lo.get(), singleBoxes);
-    }
-    EXPECT_EQ(combinedBoxes, singleBoxes);
-    EXPECT_LE(largestDifference(combined, single, area), 257);
+    EXPECT_TRUE(drawsAsItsDabsOneByOne(dabs, area, 5));
 }
 
 // Hard round brushes of many radii and colours along random paths, through the stroke renderer with runs
