@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -22,9 +21,9 @@ public:
 
     InlineVector() = default;
     InlineVector(const InlineVector& other) { assign(other); }
+    // A failed allocation leaves the vector as it was.
     InlineVector& operator=(const InlineVector& other) {
         if (this != &other) {
-            size_ = 0;
             assign(other);
         }
         return *this;
@@ -71,23 +70,21 @@ public:
 
 private:
     bool onHeap() const { return data_ != inline_; }
-    void grow() {
-        const std::size_t capacity = capacity_ * 2;
-        void* memory = std::malloc(capacity * sizeof(T));
-        if (memory == nullptr) {
-            throw std::bad_alloc();
-        }
-        T* bigger = static_cast<T*>(memory);
-        std::memcpy(static_cast<void*>(bigger), data_, size_ * sizeof(T));
+    // The new buffer holds the first count elements; nothing changes when the allocation throws.
+    void reallocate(std::size_t capacity, std::size_t count, const T* from) {
+        T* bigger = static_cast<T*>(::operator new(capacity * sizeof(T)));
+        std::memcpy(static_cast<void*>(bigger), from, count * sizeof(T));
         release();
         data_ = bigger;
         capacity_ = capacity;
     }
+    void grow() { reallocate(capacity_ * 2, size_, data_); }
     void assign(const InlineVector& other) {
-        while (capacity_ < other.size_) {
-            grow();
+        if (capacity_ < other.size_) {
+            reallocate(other.size_, other.size_, other.data_);
+        } else {
+            std::memcpy(static_cast<void*>(data_), other.data_, other.size_ * sizeof(T));
         }
-        std::memcpy(static_cast<void*>(data_), other.data_, other.size_ * sizeof(T));
         size_ = other.size_;
     }
     void take(InlineVector& other) {
@@ -106,7 +103,7 @@ private:
     }
     void release() {
         if (onHeap()) {
-            std::free(data_);
+            ::operator delete(data_);
         }
         data_ = inline_;
         capacity_ = N;

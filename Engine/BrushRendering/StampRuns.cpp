@@ -446,7 +446,10 @@ namespace npc {
 // ---- Combined coverage -------------------------------------------------------------------------------------
 
 // Per mask row: the nonzero bytes lie in [begin, end), the longest run of 255 in [fullBegin, fullEnd).
+// The spans cover the dab's box, the mask's first width bytes of its first height rows: a mask is
+// shared by boxes of other sizes, and a span past the box would write past the dab's part of the run.
 struct StampRun::MaskRows {
+    int32_t width = 0;
     struct Row {
         int32_t begin = 0, fullBegin = 0, fullEnd = 0, end = 0;
     };
@@ -593,11 +596,6 @@ inline void splitSixteen(const uint8_t* full, const uint16_t* uncovered, uint8_t
     _mm_storeu_si128(reinterpret_cast<__m128i*>(second), _mm_and_si128(lanes, _mm_packus_epi16(rest[0], rest[1])));
 }
 
-int32_t stampRunsFloorTo(int32_t v, int32_t step) {
-    const int32_t q = v / step;
-    return ((v % step != 0 && v < 0) ? q - 1 : q) * step;
-}
-
 }  // namespace
 
 void StampRun::setCombinedEnabled(bool on) {
@@ -610,7 +608,8 @@ uint64_t StampRun::combinedRuns() {
 
 const StampRun::MaskRows* StampRun::maskRows(const om::RefPtr<ilImage>& mask, int width, int height) {
     for (auto it = m_maskRows.rbegin(); it != m_maskRows.rend(); ++it) {
-        if (it->first.get() == mask.get() && it->second->rows.size() == static_cast<std::size_t>(height)) {
+        if (it->first.get() == mask.get() && it->second->width == width &&
+            it->second->rows.size() == static_cast<std::size_t>(height)) {
             return it->second.get();
         }
     }
@@ -620,6 +619,7 @@ const StampRun::MaskRows* StampRun::maskRows(const om::RefPtr<ilImage>& mask, in
         return nullptr;
     }
     auto rows = std::make_unique<MaskRows>();
+    rows->width = width;
     rows->rows.resize(static_cast<std::size_t>(height));
     const auto* bytes = static_cast<const uint8_t*>(image->pixelData);
     int64_t partial = 0;
@@ -740,8 +740,8 @@ void StampRun::drawCombined(ilImage* target, ilImage* targetLow, const std::vect
     const int32_t pw = target->pageSize.x > 0 ? target->pageSize.x : b.nx;
     const int32_t ph = target->pageSize.y > 0 ? target->pageSize.y : b.ny;
     m_parts.clear();
-    for (int32_t cy = stampRunsFloorTo(b.y, ph); cy < b.y + b.ny; cy += ph) {
-        for (int32_t cx = stampRunsFloorTo(b.x, pw); cx < b.x + b.nx; cx += pw) {
+    for (int32_t cy = stampRunsFloorDiv(b.y, ph) * ph; cy < b.y + b.ny; cy += ph) {
+        for (int32_t cx = stampRunsFloorDiv(b.x, pw) * pw; cx < b.x + b.nx; cx += pw) {
             const ilTile cell{cx, cy, 0, pw, ph, 1};
             ilTile part{};
             for (const Dab& dab : m_dabs) {

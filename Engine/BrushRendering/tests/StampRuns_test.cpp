@@ -281,6 +281,31 @@ struct DabByDab {
     ~DabByDab() { StampRun::setCombinedEnabled(true); }
 };
 
+// The dabs drawn as one run (combined where the run allows it) and dab by dab, over the same backdrop: the
+// same boxes, within 1/255. Answers whether the run was combined.
+bool drawsAsItsDabsOneByOne(const std::vector<StampRun::Dab>& dabs, const ilTile& area, uint32_t seed) {
+    Pair combined = pairWithBackdrop(area, seed);
+    Pair single = pairWithBackdrop(area, seed);
+    std::vector<ilTile> combinedBoxes, singleBoxes;
+    StampRun run;
+    const uint64_t before = StampRun::combinedRuns();
+    for (const StampRun::Dab& dab : dabs) {
+        run.add(0, dab);
+    }
+    run.draw(combined.hi.get(), combined.lo.get(), combinedBoxes);
+    const bool took = StampRun::combinedRuns() > before;
+    {
+        DabByDab off;
+        for (const StampRun::Dab& dab : dabs) {
+            run.add(0, dab);
+        }
+        run.draw(single.hi.get(), single.lo.get(), singleBoxes);
+    }
+    EXPECT_EQ(combinedBoxes, singleBoxes);
+    EXPECT_LE(largestDifference(combined, single, area), 257);
+    return took;
+}
+
 // Random masks of every row shape the combined path must take: a disc with a soft rim of random width,
 // with random bytes (0 and 255 among them) sprinkled over the rim and some inside, in random boxes that
 // overlap deeply; each run is drawn combined and dab by dab over the same backdrop.
@@ -324,28 +349,28 @@ TEST(StampRuns, ACombinedRunOfRandomHardMasksLiesWithin1Of255OfItsDabsDrawnOneBy
             dab.packedColour = colour;
             dabs.push_back(dab);
         }
-        const uint32_t seed = random();
-        Pair combined = pairWithBackdrop(area, seed);
-        Pair single = pairWithBackdrop(area, seed);
-        std::vector<ilTile> combinedBoxes, singleBoxes;
-        StampRun run;
-        const uint64_t before = StampRun::combinedRuns();
-        for (const StampRun::Dab& dab : dabs) {
-            run.add(0, dab);
-        }
-        run.draw(combined.hi.get(), combined.lo.get(), combinedBoxes);
-        combinedRuns += StampRun::combinedRuns() > before;
-        {
-            DabByDab off;
-            for (const StampRun::Dab& dab : dabs) {
-                run.add(0, dab);
-            }
-            run.draw(single.hi.get(), single.lo.get(), singleBoxes);
-        }
-        EXPECT_EQ(combinedBoxes, singleBoxes);
-        EXPECT_LE(largestDifference(combined, single, area), 257);
+        combinedRuns += drawsAsItsDabsOneByOne(dabs, area, random());
     }
     EXPECT_GE(combinedRuns, 10);  // the shallow overlaps and wide rims go dab by dab
+}
+
+// One solid mask under boxes of two widths in one run: the narrow box draws the mask's first columns
+// alone, as dab by dab, though the wide box's rows of the same mask came first. The narrow box ends at
+// the run's right edge, so rows cut to the wide box would run into the next row of the combined mask.
+TEST(StampRuns, ACombinedRunCutsASharedMaskToEachDabsBox) {
+    const ilTile area{0, 0, 0, 240, 240, 1};
+    constexpr int kSide = 32;
+    om::RefPtr<ilKVMemoryImg> mask(new ilKVMemoryImg(kSide, kSide, 1, 1, ilUChar, ilInterleaved));
+    mask->validate();
+    const std::vector<uint8_t> solid(static_cast<std::size_t>(kSide) * kSide, 255);
+    mask->setTile(0, 0, 0, kSide, kSide, 1, solid.data(), 0, 0, 0, kSide, kSide, 1, nullptr);
+    std::vector<StampRun::Dab> dabs(6);
+    for (std::size_t i = 0; i < dabs.size(); ++i) {
+        dabs[i].box = i + 1 < dabs.size() ? ilTile{100, 100, 0, kSide, kSide, 1} : ilTile{124, 140, 0, 8, kSide, 1};
+        dabs[i].mask = om::RefPtr<ilImage>(mask.get());
+        dabs[i].packedColour = 0xFF2060A0u;
+    }
+    EXPECT_TRUE(drawsAsItsDabsOneByOne(dabs, area, 5));
 }
 
 // Hard round brushes of many radii and colours along random paths, through the stroke renderer with runs

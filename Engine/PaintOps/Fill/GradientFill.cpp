@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -35,15 +36,6 @@ PaintColor rgba(float r, float g, float b, float a) {
 uint32_t packGradientColour(const PaintColor& c) {
     auto byte = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 255.0f + 0.5f)) & 0xFFu; };
     return byte(c.red) | byte(c.green) << 8 | byte(c.blue) << 16 | byte(c.alpha) << 24;
-}
-
-// Positions (t x 8192) past the table's ends, and NaN, take an end entry.
-inline int32_t tableIndex(float kf) {
-    if (!(kf > 0.0f))
-        return 0;
-    if (kf >= 8191.0f)
-        return 8191;
-    return static_cast<int32_t>(kf);
 }
 
 }  // namespace
@@ -297,7 +289,10 @@ void FillAlgorithm::setup(const GradientFillParams* p, ilImage* i) {
 
 namespace {
 
-// The dither's noise: xorshift128+ on 64-bit lanes (two with SSE2, four with AVX2), four bytes a pixel.
+// The dither's noise: xorshift128+ on four 64-bit lanes, stepped together once for each block of eight
+// pixels of a row (the row's last block may be shorter). In a block, pixels 0-1 take lane 0, 2-3 lane 2,
+// 4-5 lane 1 and 6-7 lane 3, the first of a pair its lane's low four bytes and the second the high four:
+// the order in which the eight-wide form unpacks them, so that every form gives the same pixels.
 // Each byte is uniform over 0..255, as the one generator's bytes were.
 struct Noise {
     uint64_t a[4], b[4];
@@ -325,35 +320,48 @@ Noise seededNoise() {
 
 Noise g_noise = seededNoise();
 
-#if defined(__SSE2__)
-struct NoiseStream {
-    __m128i a, b;
-    explicit NoiseStream(const Noise& n)
-        : a(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n.a))),
-          b(_mm_loadu_si128(reinterpret_cast<const __m128i*>(n.b))) {}
-    void store(Noise& n) const {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(n.a), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(n.b), b);
-    }
-    __m128i next() {
-        __m128i s1 = a;
-        const __m128i s0 = b;
-        a = s0;
-        s1 = _mm_xor_si128(s1, _mm_slli_epi64(s1, 23));
-        b = _mm_xor_si128(_mm_xor_si128(s1, s0), _mm_xor_si128(_mm_srli_epi64(s1, 17), _mm_srli_epi64(s0, 26)));
-        return _mm_add_epi64(b, s0);
-    }
-};
-#endif
+FillAlgorithm::RowForm g_widestForm = FillAlgorithm::RowForm::Avx2;
 
-// One step of one lane, for the pixels after the last block of four.
-uint64_t nextNoiseLane(Noise& n, int lane) {
-    uint64_t s1 = n.a[lane];
-    const uint64_t s0 = n.b[lane];
-    n.a[lane] = s0;
+// Lanes of the vector forms, in the compiler's vector types: the generator step and the table index below
+// are written once, for one lane and for vectors of them.
+using Lanes2 = uint64_t __attribute__((vector_size(16)));
+using Lanes4 = uint64_t __attribute__((vector_size(32)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+using Ints8 = int32_t __attribute__((vector_size(32)));
+
+// One generator step of each lane; the lanes' values go to out. By reference: a 32-byte vector passed by
+// value changes the calling convention outside the AVX2 code.
+template <class V>
+[[gnu::always_inline]] inline void stepNoise(V& a, V& b, V& out) {
+    V s1 = a;
+    const V s0 = b;
+    a = s0;
     s1 ^= s1 << 23;
-    n.b[lane] = s1 ^ s0 ^ (s1 >> 17) ^ (s0 >> 26);
-    return n.b[lane] + s0;
+    b = s1 ^ s0 ^ (s1 >> 17) ^ (s0 >> 26);
+    out = b + s0;
+}
+
+// The colour table's entries of positions (t x 8192): 0 for no number and for 0 or less, the last from
+// 8191 on. Held inside the table before the conversion, which is undefined past an int's range.
+template <class F, class I>
+[[gnu::always_inline]] inline void tableIndex(const F& k, I& index) {
+    const F zero{};
+    const F high = zero + 8191.0f;
+    const F held = k >= high ? high : (k > zero ? k : zero);
+    if constexpr (std::is_arithmetic_v<F>) {
+        index = static_cast<I>(held);
+    } else {
+        index = __builtin_convertvector(held, I);
+    }
+}
+
+// The dither table's entries: the two ends, undithered, are past the table.
+template <class F, class I>
+[[gnu::always_inline]] inline void ditherIndex(const F& k, I& index) {
+    const F zero{};
+    tableIndex(k, index);
+    index = k >= zero + 8191.0f ? I{} + (FillAlgorithm::tableSize + 1) : index;
+    index = k > zero ? index : I{} + FillAlgorithm::tableSize;
 }
 
 // A dithered channel: the lifted 16-bit value less the noise byte, in whole units (zero below none).
@@ -365,6 +373,11 @@ inline uint32_t ditherChannel(uint32_t lifted, uint32_t noise) {
 
 void FillAlgorithm::resetRandom() {
     seedNoise(g_noise);
+}
+
+FillAlgorithm::RowForm FillAlgorithm::limitRowForm(RowForm widest) {
+    g_widestForm = widest;
+    return rowForm();
 }
 
 void FillAlgorithm::buildTables() {
@@ -404,61 +417,138 @@ void FillAlgorithm::buildTables() {
 
 namespace {
 
-// The dither table's entry at a position (t x 8192): the two ends are past the table, and no number
-// counts as the start.
-inline int32_t ditherIndex(float kf) {
-    if (!(kf > 0.0f))
-        return FillAlgorithm::tableSize;
-    if (kf >= 8191.0f)
-        return FillAlgorithm::tableSize + 1;
-    return static_cast<int32_t>(kf);
+// One row of a linear or radial fill: the position (t x 8192) of column c is (t0 + c step) 8192, or
+// sqrt(((x0 + c)^2 + y^2) inv) 8192. Every form takes the same float operations (no fused multiply-add),
+// so its positions are the plain form's bit for bit.
+struct Row {
+    bool linear;
+    float t0, step, x0, y, inv;
+    const uint16_t* dither;  // the lifted table; none: undithered
+    const uint32_t* table;
+};
+
+constexpr int32_t kNoiseBlock = 8;
+
+float plainPosition(const Row& r, int32_t col) {
+    if (r.linear)
+        return (r.t0 + static_cast<float>(col) * r.step) * 8192.0f;
+    const float x = r.x0 + static_cast<float>(col);
+    return std::sqrt((x * x + r.y * r.y) * r.inv) * 8192.0f;
 }
 
-// Writes count pixels from their positions (t x 8192) in kf.
-void writeUndithered(uint32_t* out, const float* kf, int32_t count, const uint32_t* table) {
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = table[tableIndex(kf[i])];
+void renderRowPlain(uint32_t* out, int32_t width, const Row& r, Noise& noise) {
+    if (r.dither == nullptr) {
+        for (int32_t i = 0; i < width; ++i) {
+            int32_t index;
+            tableIndex(plainPosition(r, i), index);
+            out[i] = r.table[index];
+        }
+        return;
+    }
+    constexpr int kLane[kNoiseBlock] = {0, 0, 2, 2, 1, 1, 3, 3};
+    for (int32_t i = 0; i < width; i += kNoiseBlock) {
+        uint64_t lanes[4];
+        for (int lane = 0; lane < 4; ++lane)
+            stepNoise(noise.a[lane], noise.b[lane], lanes[lane]);
+        const int32_t count = std::min(kNoiseBlock, width - i);
+        for (int32_t p = 0; p < count; ++p) {
+            int32_t index;
+            ditherIndex(plainPosition(r, i + p), index);
+            const uint16_t* e = r.dither + static_cast<size_t>(index) * 4;
+            const auto bits = static_cast<uint32_t>(lanes[kLane[p]] >> (32 * (p & 1)));
+            out[i + p] = ditherChannel(e[0], bits & 0xFFu) | ditherChannel(e[1], (bits >> 8) & 0xFFu) << 8 |
+                         ditherChannel(e[2], (bits >> 16) & 0xFFu) << 16 | uint32_t(e[3] >> 8) << 24;
+        }
+    }
 }
 
-void writeDithered(uint32_t* out, const float* kf, int32_t count, const uint16_t* table, Noise& noise) {
-    int32_t i = 0;
+// The vector forms write whole blocks of eight: a row's last, shorter block is written aside, and its
+// pixels copied into the row.
+struct LastBlock {
+    alignas(32) uint32_t pixels[kNoiseBlock];
+    void copyTo(uint32_t* out, int32_t width) const {
+        const int32_t whole = width / kNoiseBlock * kNoiseBlock;
+        std::memcpy(out + whole, pixels, static_cast<size_t>(width - whole) * sizeof(uint32_t));
+    }
+};
+
 #if defined(__SSE2__)
-    NoiseStream stream(noise);
-    const __m128i keepColour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128 low = _mm_setzero_ps(), high = _mm_set1_ps(8191.0f);
-    const __m128i startIndex = _mm_set1_epi32(FillAlgorithm::tableSize);
-    const __m128i endIndex = _mm_set1_epi32(FillAlgorithm::tableSize + 1);
-    for (; i + 4 <= count; i += 4) {
-        const __m128 k = _mm_loadu_ps(kf + i);
-        const __m128i inside = _mm_castps_si128(_mm_cmpgt_ps(k, low));  // false for no number
-        const __m128i past = _mm_castps_si128(_mm_cmpge_ps(k, high));
-        const __m128i whole = _mm_cvttps_epi32(_mm_min_ps(k, high));
-        __m128i index = _mm_or_si128(_mm_and_si128(past, endIndex), _mm_andnot_si128(past, whole));
-        index = _mm_or_si128(_mm_and_si128(inside, index), _mm_andnot_si128(inside, startIndex));
-        alignas(16) int32_t at[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
-        auto entry = [table](int32_t j) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + static_cast<size_t>(j) * 4));
+template <bool linear>
+void renderRowSse2(uint32_t* out, int32_t width, const Row& r, Noise& noise) {
+    const __m128 scale = _mm_set1_ps(8192.0f);
+    const __m128 vt0 = _mm_set1_ps(r.t0), vstep = _mm_set1_ps(r.step);
+    const __m128 vx0 = _mm_set1_ps(r.x0), yy = _mm_set1_ps(r.y * r.y), vinv = _mm_set1_ps(r.inv);
+    // Column numbers, exact in floats (below 2^24).
+    const __m128 four = _mm_set1_ps(4.0f);
+    __m128 c = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    auto positions = [&] {
+        const __m128 at = c;
+        c = _mm_add_ps(c, four);
+        if constexpr (linear)
+            return _mm_mul_ps(_mm_add_ps(vt0, _mm_mul_ps(at, vstep)), scale);
+        const __m128 x = _mm_add_ps(vx0, at);
+        return _mm_mul_ps(_mm_sqrt_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(x, x), yy), vinv)), scale);
+    };
+    int32_t col = 0;
+    LastBlock last;
+    if (r.dither == nullptr) {
+        const uint32_t* table = r.table;
+        auto block = [&](uint32_t* to) {
+            for (int32_t half = 0; half < 8; half += 4) {
+                Ints4 at;
+                tableIndex(positions(), at);
+                for (int j = 0; j < 4; ++j)
+                    to[half + j] = table[at[j]];
+            }
         };
-        const __m128i first = _mm_unpacklo_epi64(entry(at[0]), entry(at[1]));
-        const __m128i second = _mm_unpacklo_epi64(entry(at[2]), entry(at[3]));
-        const __m128i bytes = stream.next();
-        const __m128i n0 = _mm_and_si128(_mm_unpacklo_epi8(bytes, zero), keepColour);
-        const __m128i n1 = _mm_and_si128(_mm_unpackhi_epi8(bytes, zero), keepColour);
-        const __m128i p0 = _mm_srli_epi16(_mm_subs_epu16(first, n0), 8);
-        const __m128i p1 = _mm_srli_epi16(_mm_subs_epu16(second, n1), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(p0, p1));
+        for (; col + kNoiseBlock <= width; col += kNoiseBlock)
+            block(out + col);
+        if (col < width) {
+            block(last.pixels);
+            last.copyTo(out, width);
+        }
+        return;
     }
-    stream.store(noise);
-#endif
-    for (; i < count; ++i) {
-        const uint16_t* e = table + static_cast<size_t>(ditherIndex(kf[i])) * 4;
-        const uint64_t r = nextNoiseLane(noise, i & 1);
-        out[i] = ditherChannel(e[0], uint32_t(r & 0xFF)) | ditherChannel(e[1], uint32_t((r >> 8) & 0xFF)) << 8 |
-                 ditherChannel(e[2], uint32_t((r >> 16) & 0xFF)) << 16 | uint32_t(e[3] >> 8) << 24;
+    // Lanes 0-1 and lanes 2-3.
+    Lanes2 a0{noise.a[0], noise.a[1]}, b0{noise.b[0], noise.b[1]};
+    Lanes2 a1{noise.a[2], noise.a[3]}, b1{noise.b[2], noise.b[3]};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keepColour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const uint16_t* table = r.dither;
+    auto entries = [table](int32_t j, int32_t k) {
+        const auto entry = [table](int32_t i) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + static_cast<size_t>(i) * 4));
+        };
+        return _mm_unpacklo_epi64(entry(j), entry(k));
+    };
+    auto dithered = [keepColour](__m128i e, __m128i n) {
+        return _mm_srli_epi16(_mm_subs_epu16(e, _mm_and_si128(n, keepColour)), 8);
+    };
+    auto block = [&](uint32_t* to) {
+        Ints4 at[2];
+        ditherIndex(positions(), at[0]);
+        ditherIndex(positions(), at[1]);
+        Lanes2 lanes01, lanes23;
+        stepNoise(a0, b0, lanes01);
+        stepNoise(a1, b1, lanes23);
+        const auto bytes01 = reinterpret_cast<__m128i>(lanes01), bytes23 = reinterpret_cast<__m128i>(lanes23);
+        const __m128i p01 = dithered(entries(at[0][0], at[0][1]), _mm_unpacklo_epi8(bytes01, zero));
+        const __m128i p23 = dithered(entries(at[0][2], at[0][3]), _mm_unpacklo_epi8(bytes23, zero));
+        const __m128i p45 = dithered(entries(at[1][0], at[1][1]), _mm_unpackhi_epi8(bytes01, zero));
+        const __m128i p67 = dithered(entries(at[1][2], at[1][3]), _mm_unpackhi_epi8(bytes23, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(p01, p23));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_packus_epi16(p45, p67));
+    };
+    for (; col + kNoiseBlock <= width; col += kNoiseBlock)
+        block(out + col);
+    if (col < width) {
+        block(last.pixels);
+        last.copyTo(out, width);
     }
+    noise.a[0] = a0[0], noise.a[1] = a0[1], noise.a[2] = a1[0], noise.a[3] = a1[1];
+    noise.b[0] = b0[0], noise.b[1] = b0[1], noise.b[2] = b1[0], noise.b[3] = b1[1];
 }
+#endif
 
 #if defined(__x86_64__)
 bool hasAvx2() {
@@ -466,84 +556,93 @@ bool hasAvx2() {
     return yes;
 }
 
-// Eight positions (t x 8192) of a row from their column numbers, as the four-at-a-time form has them.
-__attribute__((target("avx2"), always_inline)) inline __m256 rowPositions(bool linear, __m256 col, __m256 t0,
-                                                                          __m256 step, __m256 x0, __m256 yy,
-                                                                          __m256 inv, __m256 scale) {
-    if (linear)
-        return _mm256_mul_ps(_mm256_add_ps(t0, _mm256_mul_ps(col, step)), scale);
-    const __m256 x = _mm256_add_ps(x0, col);
-    return _mm256_mul_ps(_mm256_sqrt_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(x, x), yy), inv)), scale);
-}
+// Lambdas here take no target of their own: each names it.
+#define QS_AVX2_INLINE __attribute__((target("avx2"), always_inline))
 
-// One row's pixels eight at a time, as writeDithered / writeUndithered give them from the same positions
-// (the same float operations, no fused multiply-add); answers the pixels written, a multiple of eight.
-__attribute__((target("avx2"))) int32_t renderRowAvx2(uint32_t* out, int32_t width, bool linear, float t0,
-                                                       float step, float x0, float y, float inv,
-                                                       const uint16_t* dither, const uint32_t* table,
-                                                       Noise& noise) {
-    const __m256 scale = _mm256_set1_ps(8192.0f), low = _mm256_setzero_ps(), high = _mm256_set1_ps(8191.0f);
+template <bool linear>
+__attribute__((target("avx2"))) void renderRowAvx2(uint32_t* out, int32_t width, const Row& r, Noise& noise) {
+    const __m256 scale = _mm256_set1_ps(8192.0f);
+    const __m256 vt0 = _mm256_set1_ps(r.t0), vstep = _mm256_set1_ps(r.step);
+    const __m256 vx0 = _mm256_set1_ps(r.x0), yy = _mm256_set1_ps(r.y * r.y), vinv = _mm256_set1_ps(r.inv);
     const __m256 eight = _mm256_set1_ps(8.0f);
-    const __m256 vt0 = _mm256_set1_ps(t0), vstep = _mm256_set1_ps(step);
-    const __m256 vx0 = _mm256_set1_ps(x0), yy = _mm256_set1_ps(y * y), vinv = _mm256_set1_ps(inv);
-    __m256 col = _mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f);
-    int32_t i = 0;
-    if (dither == nullptr) {
-        const __m256i last = _mm256_set1_epi32(8191);
-        for (; i + 8 <= width; i += 8, col = _mm256_add_ps(col, eight)) {
-            const __m256 k = rowPositions(linear, col, vt0, vstep, vx0, yy, vinv, scale);
-            const __m256i inside = _mm256_castps_si256(_mm256_cmp_ps(k, low, _CMP_GT_OQ));
-            const __m256i past = _mm256_castps_si256(_mm256_cmp_ps(k, high, _CMP_GE_OQ));
-            __m256i index = _mm256_blendv_epi8(_mm256_cvttps_epi32(_mm256_min_ps(k, high)), last, past);
-            index = _mm256_and_si256(index, inside);
-            const __m256i px = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 4);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
+    __m256 c = _mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f);
+    auto positions = [&]() QS_AVX2_INLINE {
+        const __m256 at = c;
+        c = _mm256_add_ps(c, eight);
+        if constexpr (linear)
+            return _mm256_mul_ps(_mm256_add_ps(vt0, _mm256_mul_ps(at, vstep)), scale);
+        const __m256 x = _mm256_add_ps(vx0, at);
+        return _mm256_mul_ps(_mm256_sqrt_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(x, x), yy), vinv)), scale);
+    };
+    int32_t col = 0;
+    LastBlock last;
+    if (r.dither == nullptr) {
+        const auto* table = reinterpret_cast<const int*>(r.table);
+        auto block = [&](uint32_t* to) QS_AVX2_INLINE {
+            Ints8 at;
+            tableIndex(positions(), at);
+            const __m256i px = _mm256_i32gather_epi32(table, reinterpret_cast<__m256i>(at), 4);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), px);
+        };
+        for (; col + kNoiseBlock <= width; col += kNoiseBlock)
+            block(out + col);
+        if (col < width) {
+            block(last.pixels);
+            last.copyTo(out, width);
         }
-        return i;
+        return;
     }
-    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise.a));
-    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise.b));
+    Lanes4 a, b;
+    std::memcpy(&a, noise.a, sizeof a);
+    std::memcpy(&b, noise.b, sizeof b);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i keepColour = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
-    const __m256i startIndex = _mm256_set1_epi32(FillAlgorithm::tableSize);
-    const __m256i endIndex = _mm256_set1_epi32(FillAlgorithm::tableSize + 1);
-    const auto* entries = reinterpret_cast<const long long*>(dither);
-    for (; i + 8 <= width; i += 8, col = _mm256_add_ps(col, eight)) {
-        const __m256 k = rowPositions(linear, col, vt0, vstep, vx0, yy, vinv, scale);
-        const __m256i inside = _mm256_castps_si256(_mm256_cmp_ps(k, low, _CMP_GT_OQ));
-        const __m256i past = _mm256_castps_si256(_mm256_cmp_ps(k, high, _CMP_GE_OQ));
-        __m256i index = _mm256_blendv_epi8(_mm256_cvttps_epi32(_mm256_min_ps(k, high)), endIndex, past);
-        index = _mm256_blendv_epi8(startIndex, index, inside);
-        // Pixels 0-3 and 4-7, four 16-bit channels each. Loads one entry at a time: gathers are slower on
-        // some processors and no faster on others.
-        alignas(32) int32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-        auto pair = [entries](int32_t j, int32_t k) __attribute__((always_inline)) {
-            return _mm_set_epi64x(entries[k], entries[j]);
-        };
+    const auto* entries = reinterpret_cast<const long long*>(r.dither);
+    // Loads one entry at a time: gathers are slower on some processors and no faster on others.
+    auto pair = [entries](int32_t j, int32_t k) QS_AVX2_INLINE { return _mm_set_epi64x(entries[k], entries[j]); };
+    auto block = [&](uint32_t* to) QS_AVX2_INLINE {
+        Ints8 at;
+        ditherIndex(positions(), at);
+        // Pixels 0-3 and 4-7, four 16-bit channels each.
         const __m256i first = _mm256_set_m128i(pair(at[2], at[3]), pair(at[0], at[1]));
         const __m256i second = _mm256_set_m128i(pair(at[6], at[7]), pair(at[4], at[5]));
-        __m256i s1 = a;
-        const __m256i s0 = b;
-        a = s0;
-        s1 = _mm256_xor_si256(s1, _mm256_slli_epi64(s1, 23));
-        b = _mm256_xor_si256(_mm256_xor_si256(s1, s0), _mm256_xor_si256(_mm256_srli_epi64(s1, 17), _mm256_srli_epi64(s0, 26)));
-        const __m256i bytes = _mm256_add_epi64(b, s0);
+        Lanes4 lanes;
+        stepNoise(a, b, lanes);
+        const auto bytes = reinterpret_cast<__m256i>(lanes);
         const __m256i n0 = _mm256_and_si256(_mm256_unpacklo_epi8(bytes, zero), keepColour);
         const __m256i n1 = _mm256_and_si256(_mm256_unpackhi_epi8(bytes, zero), keepColour);
         const __m256i p0 = _mm256_srli_epi16(_mm256_subs_epu16(first, n0), 8);
         const __m256i p1 = _mm256_srli_epi16(_mm256_subs_epu16(second, n1), 8);
         // The packs keep 128-bit lanes: pixels 0 1 4 5 | 2 3 6 7, put back in order.
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(p0, p1), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), packed);
+    };
+    for (; col + kNoiseBlock <= width; col += kNoiseBlock)
+        block(out + col);
+    if (col < width) {
+        block(last.pixels);
+        last.copyTo(out, width);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise.a), a);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise.b), b);
-    return i;
+    std::memcpy(noise.a, &a, sizeof a);
+    std::memcpy(noise.b, &b, sizeof b);
 }
+
+#undef QS_AVX2_INLINE
 #endif
 
 }  // namespace
+
+FillAlgorithm::RowForm FillAlgorithm::rowForm() {
+#if defined(__x86_64__)
+    if (g_widestForm == RowForm::Avx2 && hasAvx2())
+        return RowForm::Avx2;
+#endif
+#if defined(__SSE2__)
+    if (g_widestForm != RowForm::Plain)
+        return RowForm::Sse2;
+#endif
+    return RowForm::Plain;
+}
 
 void FillAlgorithm::render() {
     renderRows(0, true);
@@ -578,58 +677,34 @@ void FillAlgorithm::renderRows(int32_t firstRow, bool freshTables) {
         std::fill_n(pixels, static_cast<int64_t>(width) * height, colourAtEnd);
         return;
     }
-    const bool dithered = p.dither;
     const float inv = 1.0f / l2;
-    // The positions of a row, a block at a time, then its pixels from the table.
-    constexpr int32_t kBlock = 256;
-    alignas(16) float kf[kBlock];
-#if defined(__x86_64__)
-    const bool avx2 = hasAvx2();
-#endif
+    const RowForm form = rowForm();
     for (int32_t row = 0; row < height; ++row) {
         uint32_t* out = pixels + static_cast<int64_t>(row) * width;
-        const float y = static_cast<float>(p.clipY0 + firstRow + row) - p.startY;
-        const float x0 = static_cast<float>(p.clipX0) - p.startX;
+        Row r;
+        r.linear = p.mode == 1;
+        r.y = static_cast<float>(p.clipY0 + firstRow + row) - p.startY;
+        r.x0 = static_cast<float>(p.clipX0) - p.startX;
         // Linear: the position is affine along the row.
-        const float t0 = (x0 * dx + y * dy) * inv, step = dx * inv;
-        int32_t done = 0;
+        r.t0 = (r.x0 * dx + r.y * dy) * inv;
+        r.step = dx * inv;
+        r.inv = inv;
+        r.dither = p.dither ? ditherTable.data() : nullptr;
+        r.table = colourTable.data();
+        switch (form) {
 #if defined(__x86_64__)
-        if (avx2)
-            done = renderRowAvx2(out, width, p.mode == 1, t0, step, x0, y, inv,
-                                 dithered ? ditherTable.data() : nullptr, colourTable.data(), g_noise);
+        case RowForm::Avx2:
+            (r.linear ? renderRowAvx2<true> : renderRowAvx2<false>)(out, width, r, g_noise);
+            break;
 #endif
-        for (int32_t col0 = done; col0 < width; col0 += kBlock) {
-            const int32_t count = std::min(kBlock, width - col0);
-            int32_t i = 0;
 #if defined(__SSE2__)
-            // Column numbers are exact in floats (below 2^24), so four at a time give the scalar values.
-            __m128 col = _mm_add_ps(_mm_set1_ps(static_cast<float>(col0)), _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f));
-            const __m128 four = _mm_set1_ps(4.0f), scale = _mm_set1_ps(8192.0f);
-            if (p.mode == 1) {
-                const __m128 vt0 = _mm_set1_ps(t0), vstep = _mm_set1_ps(step);
-                for (; i + 4 <= count; i += 4, col = _mm_add_ps(col, four))
-                    _mm_store_ps(kf + i, _mm_mul_ps(_mm_add_ps(vt0, _mm_mul_ps(col, vstep)), scale));
-            } else {
-                const __m128 vx0 = _mm_set1_ps(x0), yy = _mm_set1_ps(y * y), vinv = _mm_set1_ps(inv);
-                for (; i + 4 <= count; i += 4, col = _mm_add_ps(col, four)) {
-                    const __m128 x = _mm_add_ps(vx0, col);
-                    const __m128 r = _mm_sqrt_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(x, x), yy), vinv));
-                    _mm_store_ps(kf + i, _mm_mul_ps(r, scale));
-                }
-            }
+        case RowForm::Sse2:
+            (r.linear ? renderRowSse2<true> : renderRowSse2<false>)(out, width, r, g_noise);
+            break;
 #endif
-            for (; i < count; ++i) {
-                if (p.mode == 1) {
-                    kf[i] = (t0 + static_cast<float>(col0 + i) * step) * 8192.0f;
-                } else {
-                    const float x = x0 + static_cast<float>(col0 + i);
-                    kf[i] = std::sqrt((x * x + y * y) * inv) * 8192.0f;
-                }
-            }
-            if (dithered)
-                writeDithered(out + col0, kf, count, ditherTable.data(), g_noise);
-            else
-                writeUndithered(out + col0, kf, count, colourTable.data());
+        default:
+            renderRowPlain(out, width, r, g_noise);
+            break;
         }
     }
 }

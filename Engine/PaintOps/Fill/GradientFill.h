@@ -112,6 +112,13 @@ public:
     // Restarts the dither's noise: a render after a reset repeats the pixels of the last one.
     static void resetRandom();
 
+    // The instruction sets the rows are written with. Each gives the same pixels, noise included.
+    enum class RowForm { Plain, Sse2, Avx2 };
+    // The widest set the rows may use (by default the widest, where the processor has it); answers the one
+    // they will use. For the tests that compare them.
+    static RowForm limitRowForm(RowForm widest);
+    static RowForm rowForm();
+
 private:
     FillAlgorithm() = default;
     void buildTables();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "Image/Memory/KVMemoryImg.h"
@@ -287,29 +288,36 @@ std::vector<uint32_t> fillRender(GradientFillParams& p, int32_t width, int32_t h
     return std::vector<uint32_t>(px, px + size_t(width) * height);
 }
 
+// A random region of the size near the origin, ends around it at most reach apart, and two to five random
+// stops, opaque or of random alphas.
+void randomGradient(GradientFillParams& p, std::mt19937& rng, int32_t width, int32_t height, float reach,
+                    bool opaque) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    p.setRegion(tile(int32_t(rng() % 200) - 100, int32_t(rng() % 200) - 100, width, height));
+    p.startX = p.clipX0 + (unit(rng) - 0.25f) * 1.5f * float(width);
+    p.startY = p.clipY0 + (unit(rng) - 0.25f) * 1.5f * float(height);
+    p.endX = p.startX + (unit(rng) - 0.5f) * reach;
+    p.endY = p.startY + (unit(rng) - 0.5f) * reach;
+    std::vector<GradientStop> stops;
+    const int n = 2 + int(rng() % 4);
+    for (int i = 0; i < n; ++i) {
+        const float a = opaque ? 1.0f : unit(rng);
+        stops.push_back({rgba(unit(rng), unit(rng), unit(rng), a), i == 0 ? 0.0f : i == n - 1 ? 1.0f : unit(rng)});
+    }
+    std::sort(stops.begin(), stops.end(), [](const GradientStop& a, const GradientStop& b) { return a.position < b.position; });
+    p.stops = GradientStops(stops);
+}
+
 TEST(GradientFill, SpanRenderMatchesThePerPixelRender) {
     std::mt19937 rng(143);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int trial = 0; trial < 120; ++trial) {
         GradientFillParams p;
         p.mode = 1 + trial % 2;
         p.dither = (trial / 2) % 2 == 1;
         const int32_t width = 1 + int32_t(rng() % 300), height = 1 + int32_t(rng() % 40);
-        p.setRegion(tile(int32_t(rng() % 200) - 100, int32_t(rng() % 200) - 100, width, height));
         // Ends inside, outside and far from the region; some a fraction of a pixel apart.
         const float reach = trial % 7 == 0 ? 4000.0f : trial % 7 == 1 ? 0.7f : 400.0f;
-        p.startX = p.clipX0 + (unit(rng) - 0.25f) * 1.5f * float(width);
-        p.startY = p.clipY0 + (unit(rng) - 0.25f) * 1.5f * float(height);
-        p.endX = p.startX + (unit(rng) - 0.5f) * reach;
-        p.endY = p.startY + (unit(rng) - 0.5f) * reach;
-        std::vector<GradientStop> stops;
-        const int n = 2 + int(rng() % 4);
-        for (int i = 0; i < n; ++i) {
-            const float a = trial % 3 == 0 ? 1.0f : unit(rng);
-            stops.push_back({rgba(unit(rng), unit(rng), unit(rng), a), i == 0 ? 0.0f : i == n - 1 ? 1.0f : unit(rng)});
-        }
-        std::sort(stops.begin(), stops.end(), [](const GradientStop& a, const GradientStop& b) { return a.position < b.position; });
-        p.stops = GradientStops(stops);
+        randomGradient(p, rng, width, height, reach, trial % 3 == 0);
         const std::vector<uint32_t> got = fillRender(p, width, height);
         p.stops.prepareRender();
         const std::vector<uint32_t> old = perPixelRender(p, width, height);
@@ -329,6 +337,58 @@ TEST(GradientFill, SpanRenderMatchesThePerPixelRender) {
             for (int c = 0; c < 4; ++c)
                 EXPECT_NEAR(sum[0][c] / double(got.size()), sum[1][c] / double(got.size()), 4.0 / std::sqrt(double(got.size())))
                     << "trial " << trial << " channel " << c;
+        }
+    }
+}
+
+// Caps the rows' instruction set for its lifetime.
+struct RowFormCap {
+    FillAlgorithm::RowForm inEffect;
+    explicit RowFormCap(FillAlgorithm::RowForm widest) : inEffect(FillAlgorithm::limitRowForm(widest)) {}
+    ~RowFormCap() { FillAlgorithm::limitRowForm(FillAlgorithm::RowForm::Avx2); }
+};
+
+TEST(GradientFill, EveryInstructionSetGivesThePlainPixels) {
+    using Form = FillAlgorithm::RowForm;
+    {
+        RowFormCap plain(Form::Plain);
+        EXPECT_EQ(plain.inEffect, Form::Plain);
+    }
+#if defined(__SSE2__)
+    {
+        RowFormCap sse2(Form::Sse2);
+        EXPECT_EQ(sse2.inEffect, Form::Sse2);
+    }
+#endif
+    if (RowFormCap(Form::Avx2).inEffect != Form::Avx2) {
+        std::printf("This processor has no AVX2: the eight-wide rows are not compared.\n");
+    }
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    // Widths below a block, about one and two blocks, and longer ones with every tail.
+    const int32_t widths[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 61, 64, 131, 257, 300};
+    int trial = 0;
+    for (const int32_t width : widths) {
+        for (int k = 0; k < 8; ++k, ++trial) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " trial " << trial);
+            GradientFillParams p;
+            p.mode = 1 + k % 2;
+            p.dither = k % 4 < 2 || k == 7;
+            const int32_t height = 1 + int32_t(rng() % 6);
+            // Ends inside and far outside the region, some less than a pixel apart.
+            randomGradient(p, rng, width, height, k == 3 ? 0.6f : k == 5 ? 5000.0f : 20.0f + unit(rng) * 400.0f,
+                           k % 3 == 0);
+            std::vector<uint32_t> plain;
+            {
+                RowFormCap cap(Form::Plain);
+                plain = fillRender(p, width, height);
+            }
+            for (const Form form : {Form::Sse2, Form::Avx2}) {
+                RowFormCap cap(form);
+                if (cap.inEffect != form)
+                    continue;
+                ASSERT_EQ(fillRender(p, width, height), plain) << "form " << int(form) << " dither " << p.dither;
+            }
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include "Base/tests/ReplacedAllocation.h"
 #include "FileFormats/Framework/tests/FakeDocument.h"
 #include "FileFormats/Psd/PhotoshopFileImporter.h"
 #include "FileFormats/Psd/PsdFileIO.h"
@@ -25,41 +26,17 @@ namespace {
 
 std::atomic<size_t> g_largest{0};
 
-void* allocate(std::size_t size) {
+}  // namespace
+
+void* replacedAllocate(std::size_t size) noexcept {
     size_t seen = g_largest.load(std::memory_order_relaxed);
     while (size > seen && !g_largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
     }
     return std::malloc(size == 0 ? 1 : size);
 }
 
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = allocate(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+void replacedRelease(void* pointer) noexcept {
+    std::free(pointer);
 }
 
 namespace {
