@@ -909,6 +909,10 @@ void SmartImagePage::restoreFromPatch(SmartImagePage* page) {
         dropPatch(page);
 }
 
+const SmartImagePage* SmartImagePage::patchedOver(const SmartImagePage* page) {
+    return page != nullptr && page->patch != nullptr ? page->patch->newer : nullptr;
+}
+
 void SmartImagePage::dropPatch(SmartImagePage* page) {
     SmartImagePagePatch* patch = page != nullptr ? page->patch : nullptr;
     if (patch == nullptr) {

@@ -125,6 +125,8 @@ public:
     static void restoreFromPatch(SmartImagePage* page);
     // Drops the patch of a page whose pixels are no longer wanted, with the references down its chain.
     static void dropPatch(SmartImagePage* page);
+    // The newer page a page swapped out to a patch reads through, which dropping it releases; else null.
+    static const SmartImagePage* patchedOver(const SmartImagePage* page);
 
 private:
     static SmartImagePage* create(int32_t channels);

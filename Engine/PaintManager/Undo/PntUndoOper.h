@@ -20,6 +20,7 @@
 //
 // Main thread only; reference counts are plain counters.
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -161,6 +162,12 @@ public:
     PntUndoStroke(PaintManager* manager, int32_t stackIndex, int32_t layerIndex, LayerStack* stack, Layer* layer,
                   ilImage* colorImage, ilImage* stencilImage, const char* name);
     ~PntUndoStroke() override;
+
+    // Records come from a pool of their own: a long history packs them densely, and dropping it hands
+    // them back without the heap merging each with its neighbours. The pool keeps its chunks for later
+    // records.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size) noexcept;
 
     void Undo(bool* refresh) override;
     void Redo(bool* refresh) override;

@@ -3,9 +3,11 @@
 // not touch stays shared with the images as they were.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 #include <vector>
 
+#include "Base/ObjectPool.h"
 #include "Image/Smart/SmartImage.h"
 #include "Image/Smart/SmartImagePage.h"
 #include "Image/Smart/SmartImagePageCache.h"
@@ -127,6 +129,33 @@ PntUndoStroke::PntUndoStroke(PaintManager* manager, int32_t index, int32_t layer
 }
 
 PntUndoStroke::~PntUndoStroke() = default;
+
+namespace {
+
+PCoreObjectPool& strokeRecordPool() {
+    static PCoreObjectPool* pool = new PCoreObjectPool(sizeof(PntUndoStroke), 64);  // lives until the process ends
+    return *pool;
+}
+
+}  // namespace
+
+void* PntUndoStroke::operator new(std::size_t size) {
+    if (size != sizeof(PntUndoStroke)) {
+        return ::operator new(size);  // a derived class
+    }
+    if (void* record = strokeRecordPool().allocate()) {
+        return record;
+    }
+    throw std::bad_alloc();
+}
+
+void PntUndoStroke::operator delete(void* record, std::size_t size) noexcept {
+    if (size != sizeof(PntUndoStroke)) {
+        ::operator delete(record, size);
+        return;
+    }
+    strokeRecordPool().free(record);
+}
 
 bool PntUndoStroke::Apply(ilImage* color, ilImage* stencil, float x, float y, bool initial) {
     if (paintManager == nullptr || !layerStack || !layer) {
@@ -279,11 +308,16 @@ bool strokeImageHeldByRunOnly(const ilSmartImage* image, const ilSmartImage* nex
     return image != nullptr && nextReference == image && image->refCount.load(std::memory_order_relaxed) == 4;
 }
 
-// The image's own fields up to its first page block, which its release reads and writes.
+// The image's own fields: those up to its first page block and those after it, which its release reads
+// and writes.
 void prefetchStrokeLinkHead(const ilSmartImage* image) {
     const char* from = reinterpret_cast<const char*>(image);
     const char* to = reinterpret_cast<const char*>(&image->pageMap.firstBlock.pageSlots[0]);
     for (const char* line = from; line < to; line += 64) {
+        __builtin_prefetch(line, 1);
+    }
+    const char* tail = reinterpret_cast<const char*>(&image->pageMap.firstBlock.pageSlots[256]);
+    for (const char* line = tail; line < from + sizeof(ilSmartImage); line += 64) {
         __builtin_prefetch(line, 1);
     }
 }
@@ -296,6 +330,32 @@ void prefetchStrokeLinkSlots(const ilSmartImage* image) {
     }
     if (first.next != nullptr) {
         __builtin_prefetch(first.next, 1);
+    }
+}
+
+// Down the pages the first block's slots hold, once the level above is in: the pages and the image's own
+// fill page (level 0), the patches of the pages (1), and the newer pages the patches hold (2), which the
+// release of an older version drops in turn.
+void prefetchStrokeLinkPages(const ilSmartImage* image, int32_t level) {
+    const SmartImagePageMap& map = image->pageMap;
+    const SmartImagePageMap::Block& first = map.firstBlock;
+    for (int32_t i = first.usedFrom; i < first.usedTo; ++i) {
+        const SmartImagePage* page = first.pageSlots[i];
+        if (page == nullptr) {
+            continue;
+        }
+        if (level == 0) {
+            __builtin_prefetch(page, 1);
+        } else if (level == 1) {
+            if (page->patch != nullptr) {
+                __builtin_prefetch(page->patch, 1);
+            }
+        } else if (const SmartImagePage* newer = SmartImagePage::patchedOver(page)) {
+            __builtin_prefetch(newer, 1);
+        }
+    }
+    if (level == 0 && map.ownFill != nullptr) {
+        __builtin_prefetch(map.ownFill, 1);
     }
 }
 
@@ -385,13 +445,22 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database, PntUndoDatabase::E
     lastStencil->setSourceImage(stencilBase);
     // Each release misses the cache on an image nothing touched for long: the ones a few steps ahead are
     // asked for early, so that their misses overlap the current one's work.
-    constexpr size_t kStrokeReleaseAhead = 8;
+    constexpr size_t kStrokeReleaseAhead = 16;
     for (size_t i = links.size(); i-- > 0;) {
         if (i >= kStrokeReleaseAhead) {
             prefetchStrokeLinkHead(links[i - kStrokeReleaseAhead].get());
         }
+        if (i >= kStrokeReleaseAhead * 3 / 4) {
+            prefetchStrokeLinkSlots(links[i - kStrokeReleaseAhead * 3 / 4].get());
+        }
         if (i >= kStrokeReleaseAhead / 2) {
-            prefetchStrokeLinkSlots(links[i - kStrokeReleaseAhead / 2].get());
+            prefetchStrokeLinkPages(links[i - kStrokeReleaseAhead / 2].get(), 0);
+        }
+        if (i >= kStrokeReleaseAhead / 4) {
+            prefetchStrokeLinkPages(links[i - kStrokeReleaseAhead / 4].get(), 1);
+        }
+        if (i >= kStrokeReleaseAhead / 8) {
+            prefetchStrokeLinkPages(links[i - kStrokeReleaseAhead / 8].get(), 2);
         }
         links[i].reset();
     }
