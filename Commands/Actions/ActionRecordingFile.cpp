@@ -32,8 +32,12 @@ constexpr const char* kRecordingName = "recording.xml";
 // An archive holds the document and the image files of its values; these bound what one may unpack.
 const native::ExtractLimits kArchiveLimits{4096, std::uint64_t(2) << 30, std::uint64_t(1) << 30};
 
-IString fromUtf8(const std::string& text) {
-    return IString(text.c_str(), omString::kUTF8Encoding);
+// UTF-8 bytes (libxml2's text, a path) as text; they need not end in a NUL.
+IString fromUtf8(std::string_view bytes) {
+    std::u16string units;
+    bool wellFormed = true;
+    omString::utf8::decodeIntoString(bytes.data(), bytes.size(), bytes.size(), units, wellFormed);
+    return IString(units.data(), static_cast<unsigned>(units.size()));
 }
 
 IString fromCString(const omString::CString& text) {
@@ -169,20 +173,107 @@ bool omActionXMLDataFile::write(const std::vector<omAction*>& actions, float dur
 
 // ---- reading ---------------------------------------------------------------------------------------
 
-omActionXMLDataFile::ContentHandler::ContentHandler(const IString& folder) : m_folder(folder) {}
-
-omActionXMLDataFile::ContentHandler::~ContentHandler() {
+omActionXMLDataFile::Builder::~Builder() {
     clearAction();
-    if (m_waiting != nullptr)
-        m_waiting->release();
     for (omAction* action : m_actions)
         delete action;
 }
 
-std::vector<omAction*> omActionXMLDataFile::ContentHandler::takeActions() {
+std::vector<omAction*> omActionXMLDataFile::Builder::takeActions() {
     std::vector<omAction*> actions;
     actions.swap(m_actions);
     return actions;
+}
+
+void omActionXMLDataFile::Builder::clearEvent() {
+    eventTypeId = -1;
+    if (m_eventProperties != nullptr)
+        m_eventProperties->release();
+    m_eventProperties = nullptr;
+}
+
+void omActionXMLDataFile::Builder::clearAction() {
+    clearEvent();
+    actionType = IString();
+    if (m_actionProperties != nullptr)
+        m_actionProperties->release();
+    m_actionProperties = nullptr;
+    for (omActionEvent* event : m_events)
+        delete event;
+    m_events.clear();
+    start = 0.0f;
+}
+
+void omActionXMLDataFile::Builder::setProperties(bool forEvent, omDictionary* properties) {
+    if (properties == nullptr)
+        return;
+    omDictionary*& target = forEvent ? m_eventProperties : m_actionProperties;
+    if (target != nullptr)
+        target->release();
+    target = properties;
+}
+
+void omActionXMLDataFile::Builder::setEventTypeId(double id) {
+    eventTypeId = id < 0.0 ? -1 : id > 1.0e9 ? std::int64_t(1000000000) : std::int64_t(id);
+}
+
+bool omActionXMLDataFile::Builder::endAction(IString& error) {
+    if (actionType.isEmpty()) {
+        error = u"missing or empty type element";
+        return false;
+    }
+    if (std::int64_t(m_actions.size()) >= kMaxActions) {
+        error = u"too many actions";
+        return false;
+    }
+    omActionEventList events;
+    events.reserve(std::int32_t(m_events.size()));
+    for (omActionEvent* event : m_events)
+        events.append(event);
+    m_events.clear();
+    omAction* action =
+        omActionRegistry::instance().create(omString::CString(actionType.asUTF8()), m_actionProperties, events);
+    if (m_actionProperties != nullptr)
+        m_actionProperties->release();
+    m_actionProperties = nullptr;
+    if (action == nullptr) {
+        error = concat(u"invalid action type: ", actionType);
+        return false;
+    }
+    action->setStartTime(start);
+    m_actions.push_back(action);
+    return true;
+}
+
+bool omActionXMLDataFile::Builder::endEvent(IString& error) {
+    if (eventTypeId < 0) {
+        error = u"missing or invalid typeid element";
+        return false;
+    }
+    if (++m_eventCount > kMaxEvents) {
+        error = u"too many events";
+        return false;
+    }
+    omActionEvent* event =
+        eventTypeId <= 0xFFFF ? TpEventFactory::instance().create(std::uint16_t(eventTypeId)) : nullptr;
+    if (event == nullptr) {
+        omString::CString message;
+        message.sprintf("invalid event typeid: %lld", static_cast<long long>(eventTypeId));
+        error = fromCString(message);
+        return false;
+    }
+    if (m_eventProperties != nullptr)
+        event->readProperties(*m_eventProperties);
+    clearEvent();
+    m_events.push_back(event);
+    return true;
+}
+
+omActionXMLDataFile::ContentHandler::ContentHandler(const IString& folder) : m_folder(folder) {}
+
+omActionXMLDataFile::ContentHandler::~ContentHandler() {
+    if (m_waiting != nullptr)
+        m_waiting->release();
 }
 
 omActionXMLDataFile::ContentHandler::Code omActionXMLDataFile::ContentHandler::codeOf(const IString& name) {
@@ -198,26 +289,6 @@ omActionXMLDataFile::ContentHandler::Code omActionXMLDataFile::ContentHandler::c
 bool omActionXMLDataFile::ContentHandler::fail(const IString& message) {
     setErrorText(message);
     return false;
-}
-
-void omActionXMLDataFile::ContentHandler::clearEvent() {
-    m_eventType = IString();
-    m_eventTypeId = -1;
-    if (m_eventProperties != nullptr)
-        m_eventProperties->release();
-    m_eventProperties = nullptr;
-}
-
-void omActionXMLDataFile::ContentHandler::clearAction() {
-    clearEvent();
-    m_actionType = IString();
-    if (m_actionProperties != nullptr)
-        m_actionProperties->release();
-    m_actionProperties = nullptr;
-    for (omActionEvent* event : m_events)
-        delete event;
-    m_events.clear();
-    m_start = 0.0f;
 }
 
 bool omActionXMLDataFile::ContentHandler::onStartElement(const IString& uri, const IString& localName,
@@ -240,7 +311,7 @@ bool omActionXMLDataFile::ContentHandler::onStartElement(const IString& uri, con
     case kActions:
         if (code != kAction)
             return fail(u"expected action element");
-        clearAction();
+        m_built.clearAction();
         break;
     case kAction:
         if (code != kEvents && code != kProperties && code != kStart && code != kType && code != kOther)
@@ -249,7 +320,7 @@ bool omActionXMLDataFile::ContentHandler::onStartElement(const IString& uri, con
     case kEvents:
         if (code != kEvent)
             return fail(u"expected event element");
-        clearEvent();
+        m_built.clearEvent();
         break;
     case kEvent:
         if (code != kProperties && code != kType && code != kTypeId && code != kOther)
@@ -304,84 +375,36 @@ bool omActionXMLDataFile::ContentHandler::onEndElement(const IString& uri, const
     const int code = m_stack.back();
     m_stack.pop_back();
     const int parent = m_stack.empty() ? -1 : m_stack.back();
+    IString error;
     switch (code) {
-    case kAction: {
-        if (m_actionType.isEmpty())
-            return fail(u"missing or empty type element");
-        if (std::int64_t(m_actions.size()) >= kMaxActions)
-            return fail(u"too many actions");
-        omActionEventList events;
-        events.reserve(std::int32_t(m_events.size()));
-        for (omActionEvent* event : m_events)
-            events.append(event);
-        m_events.clear();
-        omAction* action = omActionRegistry::instance().create(
-            omString::CString(m_actionType.asUTF8()), m_actionProperties, events);
-        if (m_actionProperties != nullptr)
-            m_actionProperties->release();
-        m_actionProperties = nullptr;
-        if (action == nullptr)
-            return fail(concat(u"invalid action type: ", m_actionType));
-        action->setStartTime(m_start);
-        m_actions.push_back(action);
-        return true;
-    }
-    case kEvent: {
-        if (m_eventTypeId < 0)
-            return fail(u"missing or invalid typeid element");
-        if (++m_eventCount > kMaxEvents)
-            return fail(u"too many events");
-        omActionEvent* event = m_eventTypeId <= 0xFFFF
-                                   ? TpEventFactory::instance().create(std::uint16_t(m_eventTypeId))
-                                   : nullptr;
-        if (event == nullptr) {
-            omString::CString message;
-            message.sprintf("invalid event typeid: %lld", static_cast<long long>(m_eventTypeId));
-            return fail(fromCString(message));
-        }
-        if (m_eventProperties != nullptr)
-            event->readProperties(*m_eventProperties);
-        clearEvent();
-        m_events.push_back(event);
-        return true;
-    }
+    case kAction:
+        return m_built.endAction(error) || fail(error);
+    case kEvent:
+        return m_built.endEvent(error) || fail(error);
     case kProperties:
-        if (m_waiting != nullptr) {
-            omDictionary*& target = parent == kEvent ? m_eventProperties : m_actionProperties;
-            if (target != nullptr)
-                target->release();
-            target = m_waiting;
-            m_waiting = nullptr;
-        }
+        m_built.setProperties(parent == kEvent, m_waiting);
+        m_waiting = nullptr;
         return true;
     case kStart:
-        m_start = omXML::parseFloat(m_text, 0.0f);
-        if (badTime(m_start))
+        m_built.start = omXML::parseFloat(m_text, 0.0f);
+        if (badTime(m_built.start))
             return fail(concat(u"invalid start time: ", m_text));
         return true;
     case kDuration:
-        m_duration = omXML::parseFloat(m_text, 0.0f);
-        if (badTime(m_duration))
+        m_built.duration = omXML::parseFloat(m_text, 0.0f);
+        if (badTime(m_built.duration))
             return fail(concat(u"invalid duration: ", m_text));
         return true;
-    case kType: {
-        IString type = m_text;
-        type.trimLeft();
-        type.trimRight();
-        if (parent == kAction)
-            m_actionType = type;
-        else if (parent == kEvent)
-            m_eventType = type;
-        else
-            return fail(IString());
-        return true;
-    }
-    case kTypeId:
-        // Wider than 16 bits, so that 65536 and beyond are refused rather than wrapped.
-        {
-            const double id = omXML::parseDouble(m_text, 0.0);
-            m_eventTypeId = id < 0.0 ? -1 : id > 1.0e9 ? std::int64_t(1000000000) : std::int64_t(id);
+    case kType:
+        // An event's type is read but not kept: its id alone makes the event.
+        if (parent == kAction) {
+            m_built.actionType = m_text;
+            m_built.actionType.trimLeft();
+            m_built.actionType.trimRight();
         }
+        return true;
+    case kTypeId:
+        m_built.setEventTypeId(omXML::parseDouble(m_text, 0.0));
         return true;
     default:
         return true;
@@ -391,22 +414,16 @@ bool omActionXMLDataFile::ContentHandler::onEndElement(const IString& uri, const
 // ---- the quick reader -------------------------------------------------------------------------------
 //
 // Reads the documents the program writes straight from libxml2's UTF-8 bytes: the names written in lower
-// case, and properties as one dictionary of keys with integer, real, string, true or false values. It
-// builds what the general reader builds from the same document (text between elements is dropped by
-// both). It gives up at anything else (other names or letter cases, unknown elements, other values,
-// every fault of the document), and the general reader then reads the whole document again, so that it
-// alone decides what unusual documents hold and every error's text.
+// case, and every value the writer writes (dictionaries and arrays nested to any depth, integers, reals,
+// strings, true, false, null and images). It builds what the general reader builds from the same
+// document (text between elements is dropped by both), ending actions and events through the same
+// builder. It gives up at anything else (other names or letter cases, unknown elements, every fault of
+// the document), and the general reader then reads the whole document again, so that it alone decides
+// what unusual documents hold and every error's text.
 
 namespace {
 
 using Code = omActionXMLDataFile::ContentHandler::Code;
-
-IString decodeUtf8(std::string_view bytes) {
-    std::u16string units(bytes.size(), u'\0');
-    bool wellFormed = true;
-    units.resize(omString::utf8::decodeToUtf16(bytes.data(), bytes.size(), units.data(), units.size(), wellFormed));
-    return IString(units.data(), static_cast<unsigned>(units.size()));
-}
 
 // A name against a literal, compared in place (the length is known where it is called).
 template <std::size_t N>
@@ -441,7 +458,7 @@ IString trimmedText(std::string_view text) {
         std::u16string units(ascii.begin(), ascii.end());
         return IString(units.data(), static_cast<unsigned>(units.size()));
     }
-    IString decoded = decodeUtf8(text);
+    IString decoded = fromUtf8(text);
     decoded.trimLeft().trimRight();
     return decoded;
 }
@@ -498,80 +515,91 @@ bool plainReal(std::string_view text, double& value) {
     return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
+// The value of an image element's path attribute as the general reader looks it up: that of the first
+// name equal to "path" ignoring case, empty when there is none.
+std::string_view imagePath(const omXML::SAXUtf8Attributes& attributes) {
+    for (std::size_t i = 0; attributes.has(i); ++i) {
+        const std::string_view name = attributes.name(i);
+        bool same = name.size() == 4;
+        for (std::size_t c = 0; same && c < 4; ++c)
+            same = (name[c] | 0x20) == "path"[c];
+        if (same)
+            return attributes.value(i);
+    }
+    return std::string_view();
+}
+
 class QuickRecordingReader : public omXML::SAXUtf8Handler {
 public:
+    explicit QuickRecordingReader(const IString& folder) : m_folder(folder) {}
     ~QuickRecordingReader() override {
         for (Shape& shape : m_shapes)
             shape.dictionary->release();
-        clearAction();
-        for (omAction* action : m_actions)
-            delete action;
+        for (Entry& entry : m_entries)
+            release(entry.tree);
+        for (Level& level : m_levels)
+            release(level.container);
+        release(m_dictionary);
     }
 
-    bool startElement(std::string_view name) override {
-        const bool accepted = start(name);
+    bool startElement(std::string_view name, const omXML::SAXUtf8Attributes& attributes) override {
+        const bool accepted = start(name, attributes);
         setWantsText(readsText());
         return accepted;
     }
     bool endElement(std::string_view name) override {
-        const bool accepted = end(name);
+        (void)name;  // libxml2 has matched it with its start
+        const bool accepted = end();
         setWantsText(readsText());
         return accepted;
     }
     bool characters(std::string_view text) override;
 
-    float duration() const { return m_duration; }
-    std::vector<omAction*> takeActions() {
-        std::vector<omAction*> actions;
-        actions.swap(m_actions);
-        return actions;
-    }
+    omActionXMLDataFile::Builder& built() { return m_built; }
 
 private:
-    // Where a properties element is: its dictionary, a key, a value, and the element's end.
+    // Where a properties element is: its dictionary, a key, a value, and the element's end. Inside a
+    // nested array only kExpectValue and kInValue occur.
     enum Place { kBeforeDict, kExpectKey, kInKey, kExpectValue, kInValue, kAfterDict };
-    enum ValueKind { kInteger, kReal, kString, kTrue, kFalse };
+    enum ValueKind { kInteger, kReal, kString, kTrue, kFalse, kNull, kImage, kTree };
     static constexpr int kInProperties = 100;
 
-    void clearEvent() {
-        m_eventTypeId = -1;
-        release(m_eventProperties);
+    template <class Value>
+    static void release(Value*& value) {
+        if (value != nullptr)
+            value->release();
+        value = nullptr;
     }
-    void clearAction() {
-        clearEvent();
-        m_actionType = IString();
-        release(m_actionProperties);
-        for (omActionEvent* event : m_events)
-            delete event;
-        m_events.clear();
-        m_start = 0.0f;
-        release(m_dictionary);
-    }
-    static void release(omDictionary*& dictionary) {
-        if (dictionary != nullptr)
-            dictionary->release();
-        dictionary = nullptr;
-    }
-    bool start(std::string_view name);
-    bool end(std::string_view name);
+    bool start(std::string_view name, const omXML::SAXUtf8Attributes& attributes);
+    bool end();
     // Whether the text of the element now open is read: that of the leaves, keys and values.
     bool readsText() const;
-    bool propertiesStart(std::string_view name);
-    bool propertiesEnd(std::string_view name);
-    void readValue();
-    omDictionary* makeDictionary();
-    omDictionary* reusedDictionary();
+    bool propertiesStart(std::string_view name, const omXML::SAXUtf8Attributes& attributes);
+    bool propertiesEnd();
+    bool inArray() const { return !m_levels.empty() && m_levels.back().isArray; }
 
-    // One value read, before it goes into a dictionary.
+    // One value read. In the properties' dictionary it waits there for the dictionary's end; deeper
+    // down it goes into its container at once.
     struct Entry {
         std::string key;  // as written
         ValueKind kind = kInteger;
         bool negative = false;
         std::int32_t integer = 0;
         double real = 0.0;
-        IString text;  // a string's, or an integer's that is not short
+        IString text;             // a string's, or an integer's that is not short
+        omValue* tree = nullptr;  // one reference of a container or an image (kTree)
     };
+    // The simple value just ended into entry; false for an image that cannot be read.
+    bool readValue(Entry& entry);
     omNumberValue numberOf(const Entry& entry) const;
+    // The entry's value with one reference for the caller (the tree's is handed over), or null.
+    omValue* takeValue(Entry& entry) const;
+    // Stores value (its reference taken) in the innermost nested container, or as the properties'
+    // entry whose key was read last.
+    void store(omValue* value);
+    omDictionary* makeDictionary();
+    omDictionary* reusedDictionary();
+
     // Events of one kind have the same keys and kinds of value: their dictionary is made once and its
     // numbers refilled for each (events read their numbers out and keep nothing of it).
     struct Shape {
@@ -580,28 +608,30 @@ private:
         std::vector<omNumberValue*> numbers;  // in the order of the keys
     };
     static constexpr std::size_t kMaxShapes = 16;
+    // A container inside the properties' dictionary being read, with one reference.
+    struct Level {
+        omValue* container;
+        bool isArray;
+        IString key;  // in a dictionary: the key of the value being read
+    };
 
+    const IString& m_folder;
+    omActionXMLDataFile::Builder m_built;
     std::vector<int> m_stack;
     std::string m_text;
-    IString m_actionType;
-    omDictionary* m_actionProperties = nullptr;
-    std::vector<omActionEvent*> m_events;
-    float m_start = 0.0f;
-    std::int64_t m_eventTypeId = -1;
-    omDictionary* m_eventProperties = nullptr;
     // The properties element being read.
     Place m_place = kBeforeDict;
     ValueKind m_valueKind = kInteger;
+    IString m_imagePath;
     omDictionary* m_dictionary = nullptr;
     std::vector<Entry> m_entries;
     std::size_t m_entryCount = 0;
+    Entry m_nested;  // a simple value inside a nested container
+    std::vector<Level> m_levels;
     bool m_numbersOnly = true;
     std::string m_signature;
     std::vector<Shape> m_shapes;
     std::size_t m_lastShape = 0;
-    float m_duration = 0.0f;
-    std::vector<omAction*> m_actions;
-    std::int64_t m_eventCount = 0;
 };
 
 Code codeOfName(std::string_view name) {
@@ -644,10 +674,10 @@ bool QuickRecordingReader::readsText() const {
     }
 }
 
-bool QuickRecordingReader::start(std::string_view name) {
+bool QuickRecordingReader::start(std::string_view name, const omXML::SAXUtf8Attributes& attributes) {
     using H = omActionXMLDataFile::ContentHandler;
     if (!m_stack.empty() && m_stack.back() == kInProperties)
-        return propertiesStart(name);
+        return propertiesStart(name, attributes);
     m_text.clear();
     const Code code = codeOfName(name);
     if (m_stack.empty()) {
@@ -664,7 +694,7 @@ bool QuickRecordingReader::start(std::string_view name) {
     case H::kActions:
         if (code != H::kAction)
             return false;
-        clearAction();
+        m_built.clearAction();
         break;
     case H::kAction:
         if (code != H::kEvents && code != H::kProperties && code != H::kStart && code != H::kType)
@@ -673,7 +703,7 @@ bool QuickRecordingReader::start(std::string_view name) {
     case H::kEvents:
         if (code != H::kEvent)
             return false;
-        clearEvent();
+        m_built.clearEvent();
         break;
     case H::kEvent:
         if (code != H::kProperties && code != H::kType && code != H::kTypeId)
@@ -691,7 +721,7 @@ bool QuickRecordingReader::start(std::string_view name) {
     return true;
 }
 
-bool QuickRecordingReader::propertiesStart(std::string_view name) {
+bool QuickRecordingReader::propertiesStart(std::string_view name, const omXML::SAXUtf8Attributes& attributes) {
     m_text.clear();
     switch (m_place) {
     case kBeforeDict:
@@ -708,50 +738,73 @@ bool QuickRecordingReader::propertiesStart(std::string_view name) {
         m_place = kInKey;
         return true;
     case kExpectValue:
-        if (is(name, "integer"))
-            m_valueKind = kInteger;
-        else if (is(name, "real"))
-            m_valueKind = kReal;
-        else if (is(name, "string"))
-            m_valueKind = kString;
-        else if (is(name, "true"))
-            m_valueKind = kTrue;
-        else if (is(name, "false"))
-            m_valueKind = kFalse;
-        else
-            return false;
-        m_place = kInValue;
-        return true;
+        break;
     default:
         return false;
     }
+    const bool isArray = is(name, "array");
+    if (isArray || is(name, "dict")) {
+        omValue* container = isArray ? static_cast<omValue*>(new omArray) : new omDictionary;
+        container->retain();
+        m_levels.push_back(Level{container, isArray, IString()});
+        m_place = isArray ? kExpectValue : kExpectKey;
+        return true;
+    }
+    if (is(name, "integer")) {
+        m_valueKind = kInteger;
+    } else if (is(name, "real")) {
+        m_valueKind = kReal;
+    } else if (is(name, "string")) {
+        m_valueKind = kString;
+    } else if (is(name, "true")) {
+        m_valueKind = kTrue;
+    } else if (is(name, "false")) {
+        m_valueKind = kFalse;
+    } else if (is(name, "null")) {
+        m_valueKind = kNull;
+    } else if (is(name, "image")) {
+        const std::string_view path = imagePath(attributes);
+        if (path.empty())
+            return false;
+        m_imagePath = fromUtf8(path);
+        m_valueKind = kImage;
+    } else {
+        return false;
+    }
+    m_place = kInValue;
+    return true;
 }
 
-void QuickRecordingReader::readValue() {
-    Entry& entry = m_entries[m_entryCount - 1];
+bool QuickRecordingReader::readValue(Entry& entry) {
     entry.kind = m_valueKind;
+    entry.negative = false;
     switch (m_valueKind) {
     case kInteger:
         entry.negative = m_text.find('-') != std::string::npos;
         if (!shortInteger(m_text, entry.integer)) {
-            entry.text = decodeUtf8(m_text);
+            entry.text = fromUtf8(m_text);
             entry.integer = entry.negative ? omXML::parseLong(entry.text, 0)
                                            : std::int32_t(omXML::parseULong(entry.text, 0));
         }
         break;
     case kReal:
         if (!plainReal(m_text, entry.real))
-            entry.real = omXML::parseDouble(decodeUtf8(m_text), 0.0);
+            entry.real = omXML::parseDouble(fromUtf8(m_text), 0.0);
         break;
     case kString:
         entry.text = trimmedText(m_text);
-        m_numbersOnly = false;
         break;
-    case kTrue:
-    case kFalse:
+    case kImage:
+        entry.tree = omValueXML::readImageValue(m_folder, m_imagePath);
+        if (entry.tree == nullptr)
+            return false;
+        entry.tree->retain();
+        entry.kind = kTree;
+        break;
+    default:
         break;
     }
-    m_signature += char('0' + int(m_valueKind) + (entry.negative && m_valueKind == kInteger ? 8 : 0));
+    return true;
 }
 
 omNumberValue QuickRecordingReader::numberOf(const Entry& entry) const {
@@ -767,20 +820,57 @@ omNumberValue QuickRecordingReader::numberOf(const Entry& entry) const {
     }
 }
 
+omValue* QuickRecordingReader::takeValue(Entry& entry) const {
+    omValue* value = nullptr;
+    switch (entry.kind) {
+    case kNull:
+        return nullptr;
+    case kTree:
+        value = entry.tree;
+        entry.tree = nullptr;
+        return value;
+    case kString:
+        value = new omStringValue(entry.text);
+        break;
+    default: {
+        auto* number = new omNumberValue(false);
+        number->takeNumber(numberOf(entry));
+        value = number;
+        break;
+    }
+    }
+    value->retain();
+    return value;
+}
+
+void QuickRecordingReader::store(omValue* value) {
+    if (m_levels.empty()) {
+        Entry& entry = m_entries[m_entryCount - 1];
+        entry.kind = kTree;
+        entry.tree = value;
+        m_numbersOnly = false;
+        m_place = kExpectKey;
+        return;
+    }
+    Level& level = m_levels.back();
+    if (level.isArray)
+        static_cast<omArray*>(level.container)->append(value);
+    else
+        static_cast<omDictionary*>(level.container)->setValueForKey(level.key, value);
+    if (value != nullptr)
+        value->release();
+    m_place = level.isArray ? kExpectValue : kExpectKey;
+}
+
 omDictionary* QuickRecordingReader::makeDictionary() {
     auto* dictionary = new omDictionary;
     dictionary->retain();
     for (std::size_t i = 0; i < m_entryCount; ++i) {
-        const Entry& entry = m_entries[i];
-        omValue* value = nullptr;
-        if (entry.kind == kString) {
-            value = new omStringValue(entry.text);
-        } else {
-            auto* number = new omNumberValue(false);
-            number->takeNumber(numberOf(entry));
-            value = number;
-        }
+        Entry& entry = m_entries[i];
+        omValue* value = takeValue(entry);
         dictionary->setValueForKey(trimmedText(entry.key), value);
+        if (value != nullptr)
+            value->release();
     }
     return dictionary;
 }
@@ -822,23 +912,58 @@ omDictionary* QuickRecordingReader::reusedDictionary() {
     return found->dictionary;
 }
 
-bool QuickRecordingReader::propertiesEnd(std::string_view name) {
+bool QuickRecordingReader::propertiesEnd() {
     using H = omActionXMLDataFile::ContentHandler;
     switch (m_place) {
     case kBeforeDict:
-    case kAfterDict: {
+    case kAfterDict:
         // The end of the properties element.
         m_stack.pop_back();
-        if (m_dictionary != nullptr) {
-            omDictionary*& target = m_stack.back() == H::kEvent ? m_eventProperties : m_actionProperties;
-            release(target);
-            target = m_dictionary;
-            m_dictionary = nullptr;
-        }
+        m_built.setProperties(m_stack.back() == H::kEvent, m_dictionary);
+        m_dictionary = nullptr;
         return true;
-    }
+    case kInKey:
+        if (!m_levels.empty()) {
+            m_levels.back().key = trimmedText(m_text);
+        } else {
+            if (m_entries.size() == m_entryCount)
+                m_entries.emplace_back();
+            m_entries[m_entryCount++].key.assign(m_text);
+            m_signature += m_text;
+            m_signature += '\0';
+        }
+        m_place = kExpectValue;
+        return true;
+    case kInValue:
+        if (!m_levels.empty()) {
+            if (!readValue(m_nested))
+                return false;
+            store(takeValue(m_nested));
+            return true;
+        }
+        {
+            Entry& entry = m_entries[m_entryCount - 1];
+            if (!readValue(entry))
+                return false;
+            if (entry.kind != kInteger && entry.kind != kReal && entry.kind != kTrue && entry.kind != kFalse)
+                m_numbersOnly = false;
+            m_signature += char('0' + int(entry.kind) + (entry.negative && entry.kind == kInteger ? 8 : 0));
+        }
+        m_place = kExpectKey;
+        return true;
+    case kExpectValue:
+        // The end of a nested array; a dictionary's key without its value is the general reader's fault.
+        if (!inArray())
+            return false;
+        [[fallthrough]];
     case kExpectKey: {
-        // The end of the dictionary.
+        // The end of a dictionary or array.
+        if (!m_levels.empty()) {
+            omValue* container = m_levels.back().container;
+            m_levels.pop_back();
+            store(container);
+            return true;
+        }
         const bool forEvent = m_stack.size() >= 2 && m_stack[m_stack.size() - 2] == H::kEvent;
         m_dictionary = forEvent && m_numbersOnly ? reusedDictionary() : nullptr;
         if (m_dictionary == nullptr)
@@ -846,20 +971,6 @@ bool QuickRecordingReader::propertiesEnd(std::string_view name) {
         m_place = kAfterDict;
         return true;
     }
-    case kInKey: {
-        if (m_entries.size() == m_entryCount)
-            m_entries.emplace_back();
-        m_entries[m_entryCount++].key.assign(m_text);
-        m_signature += m_text;
-        m_signature += '\0';
-        m_place = kExpectValue;
-        return true;
-    }
-    case kInValue:
-        (void)name;
-        readValue();
-        m_place = kExpectKey;
-        return true;
     default:
         return false;
     }
@@ -872,64 +983,38 @@ bool QuickRecordingReader::characters(std::string_view text) {
     return true;
 }
 
-bool QuickRecordingReader::end(std::string_view name) {
+bool QuickRecordingReader::end() {
     using H = omActionXMLDataFile::ContentHandler;
     if (m_stack.empty())
         return false;
     if (m_stack.back() == kInProperties)
-        return propertiesEnd(name);
+        return propertiesEnd();
     const int code = m_stack.back();
     m_stack.pop_back();
     const int parent = m_stack.empty() ? -1 : m_stack.back();
+    IString ignored;
     switch (code) {
-    case H::kAction: {
-        if (m_actionType.isEmpty() || std::int64_t(m_actions.size()) >= kMaxActions)
-            return false;
-        omActionEventList events;
-        events.reserve(std::int32_t(m_events.size()));
-        for (omActionEvent* event : m_events)
-            events.append(event);
-        m_events.clear();
-        omAction* action = omActionRegistry::instance().create(omString::CString(m_actionType.asUTF8()),
-                                                               m_actionProperties, events);
-        release(m_actionProperties);
-        if (action == nullptr)
-            return false;
-        action->setStartTime(m_start);
-        m_actions.push_back(action);
-        return true;
-    }
-    case H::kEvent: {
-        if (m_eventTypeId < 0 || m_eventTypeId > 0xFFFF || ++m_eventCount > kMaxEvents)
-            return false;
-        omActionEvent* event = TpEventFactory::instance().create(std::uint16_t(m_eventTypeId));
-        if (event == nullptr)
-            return false;
-        if (m_eventProperties != nullptr)
-            event->readProperties(*m_eventProperties);
-        clearEvent();
-        m_events.push_back(event);
-        return true;
-    }
+    case H::kAction:
+        return m_built.endAction(ignored);
+    case H::kEvent:
+        return m_built.endEvent(ignored);
     case H::kStart:
-        m_start = omXML::parseFloat(decodeUtf8(m_text), 0.0f);
-        return !badTime(m_start);
+        m_built.start = omXML::parseFloat(fromUtf8(m_text), 0.0f);
+        return !badTime(m_built.start);
     case H::kDuration:
-        m_duration = omXML::parseFloat(decodeUtf8(m_text), 0.0f);
-        return !badTime(m_duration);
+        m_built.duration = omXML::parseFloat(fromUtf8(m_text), 0.0f);
+        return !badTime(m_built.duration);
     case H::kType:
         // An event's type is not kept: its id alone makes the event.
         if (parent == H::kAction)
-            m_actionType = trimmedText(m_text);
+            m_built.actionType = trimmedText(m_text);
         return true;
     case H::kTypeId: {
         std::int32_t number = 0;
-        if (shortInteger(m_text, number)) {
-            m_eventTypeId = number < 0 ? -1 : number;
-        } else {
-            const double id = omXML::parseDouble(decodeUtf8(m_text), 0.0);
-            m_eventTypeId = id < 0.0 ? -1 : id > 1.0e9 ? std::int64_t(1000000000) : std::int64_t(id);
-        }
+        if (shortInteger(m_text, number))
+            m_built.setEventTypeId(double(number));
+        else
+            m_built.setEventTypeId(omXML::parseDouble(fromUtf8(m_text), 0.0));
         return true;
     }
     default:
@@ -943,11 +1028,12 @@ bool omActionXMLDataFile::readQuickly() {
     const std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
     if (!reader)
         return false;
-    QuickRecordingReader quick;
+    const IString folder = folderOf(m_fileName);
+    QuickRecordingReader quick(folder);
     if (!reader->parseFileUtf8(m_fileName, quick))
         return false;
-    m_duration = quick.duration();
-    m_actions = quick.takeActions();
+    m_duration = quick.built().duration;
+    m_actions = quick.built().takeActions();
     return true;
 }
 

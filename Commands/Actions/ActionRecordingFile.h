@@ -45,6 +45,7 @@ public:
     std::vector<omAction*> takeActions();
     const omString::IString& errorText() const { return m_errorText; }
 
+    class Builder;
     class ContentHandler;
 
 private:
@@ -54,6 +55,45 @@ private:
     float m_duration = 0.0f;
     std::vector<omAction*> m_actions;
     omString::IString m_errorText;
+};
+
+// What either reader makes of a document: the action and the event being read, and the actions and
+// duration read so far. Ending an action or an event is done here alone, so that both readers make and
+// refuse the same.
+class omActionXMLDataFile::Builder {
+public:
+    Builder() = default;
+    // Deletes what it still holds.
+    ~Builder();
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
+    // Forgets the action being read (with its events and event) or the event being read.
+    void clearAction();
+    void clearEvent();
+    // Takes the reference of properties (null keeps the ones held) for the event being read, or else
+    // for the action.
+    void setProperties(bool forEvent, omDictionary* properties);
+    // The action or event being read is complete: made and kept, or refused with the reason in error.
+    bool endAction(omString::IString& error);
+    bool endEvent(omString::IString& error);
+    // The typeid element's number, wider than 16 bits, so that 65536 and beyond are refused rather
+    // than wrapped; -1 for a negative one.
+    void setEventTypeId(double id);
+
+    std::vector<omAction*> takeActions();
+
+    omString::IString actionType;
+    float start = 0.0f;
+    std::int64_t eventTypeId = -1;  // -1: missing or invalid
+    float duration = 0.0f;
+
+private:
+    omDictionary* m_actionProperties = nullptr;
+    std::vector<omActionEvent*> m_events;
+    omDictionary* m_eventProperties = nullptr;
+    std::vector<omAction*> m_actions;
+    std::int64_t m_eventCount = 0;
 };
 
 // The SAX handler of one recording document.
@@ -70,8 +110,8 @@ public:
     bool onCharacters(const omString::IString& text) override;
     void onDelegateFinished(omXML::SAXContentHandler* child) override;
 
-    float duration() const { return m_duration; }
-    std::vector<omAction*> takeActions();
+    float duration() const { return m_built.duration; }
+    std::vector<omAction*> takeActions() { return m_built.takeActions(); }
 
     enum Code : int {
         kAction = 0,
@@ -91,27 +131,13 @@ public:
 
 private:
     bool fail(const omString::IString& message);
-    void clearAction();
-    void clearEvent();
 
     omString::IString m_folder;
     std::vector<int> m_stack;
     omString::IString m_text;
-    // The action being read.
-    omString::IString m_actionType;
-    omDictionary* m_actionProperties = nullptr;
-    std::vector<omActionEvent*> m_events;
-    float m_start = 0.0f;
-    // The event being read.
-    omString::IString m_eventType;
-    std::int64_t m_eventTypeId = -1;
-    omDictionary* m_eventProperties = nullptr;
+    Builder m_built;
     // The dictionary just read, waiting for its properties element to end.
     omDictionary* m_waiting = nullptr;
-
-    float m_duration = 0.0f;
-    std::vector<omAction*> m_actions;
-    std::int64_t m_eventCount = 0;
 };
 
 // By extension: writeRecordingXML or saveRecording of the recorder's recording.

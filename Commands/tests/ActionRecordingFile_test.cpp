@@ -13,6 +13,8 @@
 #include "ActionTestSupport.h"
 #include "Commands/Actions/ActionRecordingFile.h"
 #include "Commands/Actions/BrushAction.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Platform/ImageFileManager.h"
 #include "XML/ValueTree.h"
 #include "native/Zip.h"
 
@@ -83,6 +85,12 @@ std::string brushAction(const std::string& events, const char* start = "0.25") {
            "</events></action>\n";
 }
 
+// A recording of one pen-down whose properties' dictionary holds entries.
+std::string pressWith(const std::string& entries) {
+    return document(brushAction("<event><type>StrokeDown</type><typeid>37</typeid><properties><dict>" + entries +
+                                "</dict></properties></event>"));
+}
+
 TEST_F(RecordingFileTest, EmptyRecordingWritesDurationAndEmptyActions) {
     std::vector<omAction*> none;
     omActionRecorder::instance().replaceRecording(none, 1.25f);
@@ -117,6 +125,9 @@ TEST_F(RecordingFileTest, ReaderAcceptsLetterCaseAndSkipsUnknownElements) {
     EXPECT_EQ(up->x, 4.0f);
     EXPECT_EQ(up->y, 5.0f);
     EXPECT_EQ(omActionRecorder::instance().totalDuration(), 2.5f);
+    // The quick reader gives such a document up: what was read above is the general reader's.
+    omActionXMLDataFile quickOnly(fromUtf8(path));
+    EXPECT_FALSE(quickOnly.read(omActionXMLDataFile::ReadPath::quickOnly));
 }
 
 struct HostileCase {
@@ -125,7 +136,90 @@ struct HostileCase {
     const char* message;  // the start of the error text
 };
 
-// The quick reader against the general one on random documents: the writer's own form, and the same
+// Stores an image as the text "width height" and reads such files back.
+class TextImageFiles : public omImageFileManager {
+public:
+    TextImageFiles() {
+        s_current = this;
+        installFactory([]() -> omImageFileManager* { return s_current; });
+    }
+    ~TextImageFiles() override { installFactory(nullptr); }
+
+    bool readFlattened(omImageFileDescriptor& descriptor) override {
+        int width = 0, height = 0;
+        if (std::sscanf(readAll(descriptor.fileName.asUTF8()).c_str(), "%d %d", &width, &height) != 2)
+            return false;
+        descriptor.setImage(om::RefPtr<ilImage>(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved)).get());
+        return true;
+    }
+    bool imageSize(const IString&, int32_t, int32_t&, int32_t&) override { return false; }
+    bool writeWithGdiPlus(omImageFileDescriptor& descriptor) override {
+        std::ofstream(descriptor.fileName.asUTF8())
+            << descriptor.image->getWidth() << " " << descriptor.image->getHeight();
+        return true;
+    }
+
+private:
+    static inline TextImageFiles* s_current = nullptr;
+};
+
+// The whole tree as text, every number with its kind and all of its bits.
+std::string describeTree(const omValue* value) {
+    if (value == nullptr)
+        return "null";
+    if (const auto* number = dynamic_cast<const omNumberValue*>(value)) {
+        char text[64];
+        switch (number->kind()) {
+        case omNumberValue::Bool:
+            return number->boolValue() ? "true" : "false";
+        case omNumberValue::Real:
+            std::snprintf(text, sizeof text, "r%a", number->doubleValue());
+            return text;
+        case omNumberValue::Signed:
+            return "i" + std::to_string(number->intValue());
+        case omNumberValue::Unsigned:
+            return "u" + std::to_string(number->uintValue());
+        }
+    }
+    if (const auto* text = dynamic_cast<const omStringValue*>(value))
+        return "\"" + std::string(text->string().asUTF8()) + "\"";
+    if (const auto* array = dynamic_cast<const omArray*>(value)) {
+        std::string text = "[";
+        for (std::int32_t i = 0; i < array->count(); ++i)
+            text += describeTree(array->valueAt(i)) + ",";
+        return text + "]";
+    }
+    if (const auto* dictionary = dynamic_cast<const omDictionary*>(value)) {
+        std::string text = "{";
+        for (omDictionary::Iterator entry(*dictionary); !entry.atEnd(); entry.next())
+            text += std::string(entry.key().asUTF8()) + "=" + describeTree(entry.value()) + ";";
+        return text + "}";
+    }
+    if (const auto* image = dynamic_cast<const omImageValue*>(value))
+        return "image " + std::to_string(image->image()->getWidth()) + "x" + std::to_string(image->image()->getHeight());
+    return "?";
+}
+
+// An action that keeps a description of the whole properties tree it was read from and writes it out
+// again: where the program's actions and events keep a few known keys, this shows everything a reader
+// built.
+class TreeProbeAction : public omAction {
+public:
+    bool perform() override { return true; }
+    omString::CString typeName() const override { return "TreeProbe"; }
+    void readProperties(const omDictionary& properties) override { m_tree = describeTree(&properties); }
+    omDictionary* writeProperties() const override {
+        auto* properties = new omDictionary();
+        properties->setValueForKey(u"tree", new omStringValue(fromUtf8(m_tree)));
+        return properties;
+    }
+
+private:
+    std::string m_tree;
+};
+
+// The quick reader against the general one on random documents: the writer's own form (values of every
+// kind nested in dictionaries and arrays, texts with other scripts and escapes, images), and the same
 // with other letter cases, number forms, values, elements, text and faults mixed in. Both must accept the
 // same documents and build the same recording (written out again byte for byte), or refuse with the
 // same message.
@@ -146,6 +240,9 @@ public:
         return text + space() + "</actions>\n</" + root + ">\n";
     }
 
+    // The image files the documents refer to, made by the caller in the document's folder.
+    static constexpr const char* kImageFiles[] = {"00000001.tif", "00000002.tif"};
+
 private:
     unsigned next(unsigned n) { return unsigned(m_random()) % n; }
     bool stray() { return int(next(100)) < m_odd; }
@@ -165,11 +262,13 @@ private:
     }
 
     std::string action() {
-        std::string text = space() + "<action>" + space() +
-                           element("type", stray() ? pick({" Brush ", "Nope", "", "Undo", "Br&#117;sh"}) : "Brush") +
-                           space() + element("start", stray() ? pick({"-1", "1e3", "2,5", "abc", ""}) : "0.250000");
-        if (next(3) == 0)
-            text += space() + properties();
+        const bool probe = next(2) == 0;
+        std::string text =
+            space() + "<action>" + space() +
+            element("type", stray() ? pick({" Brush ", "Nope", "", "Undo", "Br&#117;sh"}) : probe ? "TreeProbe" : "Brush") +
+            space() + element("start", stray() ? pick({"-1", "1e3", "2,5", "abc", ""}) : "0.250000");
+        if (probe || next(3) == 0)
+            text += space() + properties(3);
         if (stray())
             text += "<extra><dict/></extra>";
         text += space() + "<events>\n";
@@ -179,25 +278,44 @@ private:
     }
 
     std::string event() {
-        std::string text = space() + "<event>" + space() + element("type", pick({"StrokeDelta", "StrokeDown", "Other"}));
+        const bool down = next(3) == 0;
+        std::string text = space() + "<event>" + space() +
+                           element("type", down ? "StrokeDown" : pick({"StrokeDelta", "StrokeUp", "Other"}));
         if (!stray() || next(2) == 0) {
             const std::string id = stray() ? pick({" 29 ", "+28", "28.9", "-3", "70000", "abc", "0x1C", "2&#56;", "4294967324"})
-                                           : pick({"28", "29", "30", "31", "37", "38", "22", "1"});
+                                   : down  ? "37"
+                                           : pick({"28", "29", "30", "31", "38", "22", "1"});
             text += space() + element("typeid", id);
         }
+        // Mostly numbers, as the pen's events write them; a pen-down with its brush's nested parameters.
         if (next(4) != 0)
-            text += space() + properties();
+            text += space() + properties(next(5) == 0 ? 2 : 0, down ? brush() : "");
         return text + space() + "</event>\n";
     }
 
-    std::string properties() {
-        std::string text = "<properties>" + space() + "<" + name("dict") + ">";
-        for (int k = int(next(8)); k > 0; --k) {
-            text += space() + element("key", stray() ? pick({" x ", "pressure ", "", "caf\xC3\xA9", "t&amp;X"})
-                                                     : pick({"x", "y", "dx", "dy", "dt", "pressure", "timeStamp",
-                                                             "tiltX", "tiltY", "rotation", "flags"}));
-            text += space() + value();
-        }
+    // A brush's parameters as the pen-down writes them: numbers, texts and the media parameters nested.
+    std::string brush() {
+        std::string text = "<key>parameters</key><dict><key>Count</key><integer>2</integer>"
+                           "<key>SubParameters</key><dict>";
+        for (int i = 0; i < 2; ++i)
+            text += "<key>Parameter" + std::to_string(i) + "</key><dict><key>sm_nameTag</key><string>" +
+                    pick({"size", "flow", "caf\xC3\xA9"}) + "</string><key>sm_valueTag</key>" + value(0) +
+                    "</dict>";
+        return text + "</dict><key>sm_maxRadiusTag</key>" + value(0) + "<key>sm_personalizednameTag</key>" +
+               element("string", text_()) + "<key>sm_smearTag</key>" + value(0) + "</dict>";
+    }
+
+    std::string key() {
+        return stray() ? pick({" x ", "pressure ", "", "t&amp;X", "<![CDATA[k]]>"})
+                       : pick({"x", "y", "dx", "dy", "dt", "pressure", "timeStamp", "tiltX", "tiltY", "rotation",
+                               "flags", "caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "a&lt;b"});
+    }
+
+    // depth: how many levels of dictionaries and arrays may still nest below.
+    std::string properties(int depth, const std::string& first = "") {
+        std::string text = "<properties>" + space() + "<" + name("dict") + ">" + first;
+        for (int k = int(next(8)); k > 0; --k)
+            text += space() + element("key", key()) + space() + value(depth);
         if (stray())
             text += pick({"<key>z</key>", "<dict/>", "<real>1</real>"});
         text += space() + "</" + name("dict") + ">" + space();
@@ -206,29 +324,68 @@ private:
         return text + "</properties>";
     }
 
-    std::string value() {
-        switch (next(stray() ? 9 : 4)) {
+    std::string text_() {
+        return pick({" pen ", "caf\xC3\xA9", "a&lt;b &amp; c&gt;d", "", "<![CDATA[x<y]]>", "\xE6\x97\xA5\xE6\x9C\xAC",
+                     "emoji \xF0\x9F\x98\x80", "&#233;t&#xE9;", "two\nlines\tand tab", "&quot;q&apos;"});
+    }
+
+    std::string value(int depth) {
+        if (stray())
+            return strayValue();
+        switch (next(depth > 0 ? 10 : 5)) {
         case 0:
-            return element("integer", stray() ? pick({" 7 ", "99999999999", "-2147483649", "0x1F", "+3", "1.5",
-                                                      "", "4294967295", "-0", "1&#50;"})
-                                              : pick({"0", "-5", "12", "32767", "65535", "-32768", "123456789"}));
+            return element("integer", pick({"0", "-5", "12", "32767", "65535", "-32768", "123456789", "4294967295",
+                                             "-2147483648", "2147483647"}));
         case 1:
-            return element("real", stray() ? pick({"1e-320", "1e400", "1,5", " 3.25 ", "abc", "-7.125e-2", "1.",
-                                                   ".5", "-", "1.5e", "0x10"})
-                                           : pick({"0", "-0", "1.5", "2e3", "100", "600", "0.001",
-                                                   "1.0000000000000000209e-05", "-123.456789012345678"}));
+            return element("real", pick({"0", "-0", "1.5", "2e3", "100", "600", "0.001", "1.0000000000000000209e-05",
+                                          "-123.456789012345678", "1.7976931348623157081e+308", "4.9406564584124654418e-324"}));
         case 2:
-            return stray() ? "<true/>" : "<false/>";
+            return next(2) == 0 ? "<true/>" : "<false/>";
         case 3:
-            return element("string", pick({" pen ", "caf\xC3\xA9", "a&lt;b", "", "<![CDATA[x<y]]>"}));
+            return element("string", text_());
         case 4:
             return "<null/>";
         case 5:
-            return "<array><integer>1</integer></array>";
+            return std::string("<image path=\"") + kImageFiles[next(2)] + "\"/>";
         case 6:
-            return "<dict><key>a</key><real>1</real></dict>";
+        case 7: {
+            std::string text = "<" + name("dict") + ">";
+            for (int k = int(next(4)); k > 0; --k)
+                text += space() + element("key", key()) + space() + value(depth - 1);
+            return text + "</" + name("dict") + ">";
+        }
+        default: {
+            std::string text = "<" + name("array") + ">";
+            for (int k = int(next(4)); k > 0; --k)
+                text += space() + value(depth - 1);
+            return text + "</" + name("array") + ">";
+        }
+        }
+    }
+
+    std::string strayValue() {
+        switch (next(9)) {
+        case 0:
+            return element("integer", pick({" 7 ", "99999999999", "-2147483649", "0x1F", "+3", "1.5", "", "-0",
+                                             "1&#50;"}));
+        case 1:
+            return element("real", pick({"1e-320", "1e400", "1,5", " 3.25 ", "abc", "-7.125e-2", "1.", ".5", "-",
+                                          "1.5e", "0x10"}));
+        case 2:
+            return pick({"<true>x</true>", "<null>1</null>", "<false><b/></false>", "<string><b/></string>"});
+        case 3:
+            return pick({"<image path=\"missing.tif\"/>", "<image/>", "<image path=\"\"/>",
+                         "<image PATH=\"00000001.tif\"/>", "<image x=\"1\" path=\"00000002.tif\"/>",
+                         "<image path=\"../00000001.tif\"/>"});
+        case 4:
+            return pick({"<dict><key>a</key></dict>", "<dict><real>1</real></dict>", "<dict><key>a<b/></key></dict>",
+                         "<array><key>a</key></array>", "<dict/>", "<array/>"});
+        case 5:
+            return pick({"<Array><integer>1</integer></Array>", "<DICT><key>a</key><real>1</real></DICT>"});
+        case 6:
+            return pick({"<date>2020</date>", "<data>AAAA</data>"});
         case 7:
-            return "<image path=\"missing.tif\"/>";
+            return "<array><integer>1</integer>text<dict><key>k</key><null/></dict></array>";
         default:
             return "<Real>2</Real>";
         }
@@ -240,10 +397,15 @@ private:
 
 TEST_F(RecordingFileTest, QuickReaderReadsWhatTheGeneralReaderReads) {
     using ReadPath = omActionXMLDataFile::ReadPath;
+    omActionRegistry::instance().registerAction("TreeProbe", &omActionRegistry::creator<TreeProbeAction>);
+    const TextImageFiles images;
+    for (const char* image : RandomRecording::kImageFiles)
+        write(image, image[7] == '1' ? "3 4" : "640 480");
     RandomRecording random(143);
-    int quick = 0, accepted = 0;
-    for (int i = 0; i < 300; ++i) {
-        const int odd = i < 50 ? 0 : i < 150 ? 2 : 15;
+    int quick = 0, accepted = 0, nested = 0;
+    // A document of the middle band mostly strays once.
+    for (int i = 0; i < 450; ++i) {
+        const int odd = i < 100 ? 0 : i < 300 ? 1 : 15;
         const std::string text = random.document(odd);
         const std::string path = write("random.xml", text);
         std::string written[2];
@@ -254,7 +416,8 @@ TEST_F(RecordingFileTest, QuickReaderReadsWhatTheGeneralReaderReads) {
             read[general] = file.read(general ? ReadPath::generalOnly : ReadPath::quickFirst);
             errors[general] = file.errorText();
             std::vector<omAction*> actions = file.takeActions();
-            const std::string out = folder + "/written.xml";
+            const std::string out = folder + "/out/written.xml";
+            std::filesystem::create_directories(folder + "/out");
             omActionXMLDataFile copy(fromUtf8(out));
             EXPECT_TRUE(copy.write(actions, file.duration()));
             written[general] = readAll(out);
@@ -271,12 +434,15 @@ TEST_F(RecordingFileTest, QuickReaderReadsWhatTheGeneralReaderReads) {
         // The writer's own form is always the quick reader's.
         if (odd == 0) {
             EXPECT_EQ(quickRead, read[1]) << text;
+            nested += quickRead && (written[1].find("[") != std::string::npos ||
+                                    written[1].find("image 640x480") != std::string::npos);
         }
     }
-    // Both readers met documents of every kind.
-    EXPECT_GT(quick, 75);
+    // Both readers met documents of every kind, and the quick one took trees with arrays and images.
+    EXPECT_GT(nested, 20);
+    EXPECT_GT(quick, 150);
     EXPECT_GT(accepted, quick + 10);
-    EXPECT_LT(accepted, 290);
+    EXPECT_LT(accepted, 430);
 }
 
 TEST_F(RecordingFileTest, HostileDocumentsAreRefused) {
@@ -309,6 +475,19 @@ TEST_F(RecordingFileTest, HostileDocumentsAreRefused) {
          document("<action><type>Brush</type><properties><dict><key>i</key><image path=\"" + images +
                   "\"/></dict></properties></action>"),
          ""},
+        {"nested: key without its value", pressWith("<key>a</key><real>1</real><key>z</key>"),
+         "unexpected end of dictionary"},
+        {"nested: brush key without its value", pressWith("<key>parameters</key><dict><key>z</key></dict>"),
+         "unexpected end of dictionary"},
+        {"nested: value without its key", pressWith("<key>parameters</key><dict><real>1</real></dict>"),
+         "next element must be a key"},
+        {"nested: unknown value", pressWith("<key>p</key><array><array><true/><date>1</date></array></array>"),
+         "unrecognized tag"},
+        {"nested: image without a path", pressWith("<key>p</key><array><image/></array>"), "missing path attribute"},
+        {"nested: image file missing",
+         pressWith("<key>p</key><array><dict><key>i</key><image path=\"missing.tif\"/></dict></array>"),
+         "can't open image file"},
+        {"nested: cut short", pressWith("<key>p</key><array><dict><key>i</key><real>1</real>").substr(0, 200), ""},
         {"entity expansion",
          "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><recording><duration>&c;</duration></recording>",

@@ -262,9 +262,12 @@ TEST_F(StrokeRecordingTest, StrokeReplaysTheSameCallsFromMemoryXmlAndZip) {
         omString::IString error;
         ASSERT_TRUE(saveRecordingFile(omString::IString(path.c_str(), omString::kUTF8Encoding), &error))
             << error.asUTF8();
-        if (std::string(name).find(".xml") != std::string::npos)
+        if (std::string(name).find(".xml") != std::string::npos) {
             EXPECT_TRUE(toolAccepts("xmllint --noout '" + path + "'"));
-        else
+            // The brush nested in the pen-down is read on the quick path, not by a second, general read.
+            omActionXMLDataFile quick(omString::IString(path.c_str(), omString::kUTF8Encoding));
+            EXPECT_TRUE(quick.read(omActionXMLDataFile::ReadPath::quickOnly));
+        } else
             EXPECT_TRUE(toolAccepts("unzip -t '" + path + "'"));
         recorder.deleteRecorded();
         ASSERT_TRUE(loadRecordingFile(omString::IString(path.c_str(), omString::kUTF8Encoding), &error))

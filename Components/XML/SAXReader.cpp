@@ -140,6 +140,18 @@ xmlParserCtxtPtr StringParserCtxtFactory::createContext() {
 
 SAXXMLReader::~SAXXMLReader() = default;
 
+bool SAXUtf8Attributes::has(std::size_t index) const {
+    if (m_pairs == nullptr) {
+        return false;
+    }
+    for (std::size_t i = 0; i <= index; ++i) {
+        if (m_pairs[2 * i] == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 SAXUtf8Handler::~SAXUtf8Handler() = default;
 
 SAXXMLReader* createSAXXMLReader() {
@@ -308,7 +320,10 @@ void SAXXMLReaderImpl::onEndDocument(void* userData) {
 void SAXXMLReaderImpl::onStartElement(void* userData, const xmlChar* name, const xmlChar** attributes) {
     SAXXMLReaderImpl& reader = self(userData);
     if (reader.m_utf8) {
-        reader.deliver([&] { return reader.m_utf8->startElement(reinterpret_cast<const char*>(name)); });
+        reader.deliver([&] {
+            const SAXUtf8Attributes bytes(reinterpret_cast<const char* const*>(attributes));
+            return reader.m_utf8->startElement(reinterpret_cast<const char*>(name), bytes);
+        });
         reader.m_handlers.characters = reader.m_utf8->wantsText() ? &onCharacters : nullptr;
         return;
     }

@@ -23,6 +23,7 @@
 //
 // A reader serves one parse at a time on the calling thread and is never shared between threads.
 
+#include <cstddef>
 #include <string_view>
 
 #include "Base/String.h"
@@ -31,14 +32,34 @@ namespace omXML {
 
 class SAXContentHandler;
 
+// The attributes of one start tag as UTF-8 bytes, in document order, valid for the call only.
+class SAXUtf8Attributes {
+public:
+    // pairs: name, value, name, value, ... ended by a null name (a null value reads as empty); null for
+    // none.
+    explicit SAXUtf8Attributes(const char* const* pairs) : m_pairs(pairs) {}
+
+    // Whether there is an attribute at index.
+    bool has(std::size_t index) const;
+    // The name and value at index, which must exist.
+    std::string_view name(std::size_t index) const { return m_pairs[2 * index]; }
+    std::string_view value(std::size_t index) const {
+        const char* text = m_pairs[2 * index + 1];
+        return text != nullptr ? std::string_view(text) : std::string_view();
+    }
+
+private:
+    const char* const* m_pairs;
+};
+
 // A reader's events as libxml2 hands them over, UTF-8 bytes valid for the call only: for a reader of a
-// large document that looks at a few known names, which need no UTF-16 text. Attributes, white space
-// reported as ignorable, processing instructions and the document events are not reported. The
-// answers mean what a content handler's mean.
+// large document that looks at a few known names, which need no UTF-16 text. White space reported as
+// ignorable, processing instructions and the document events are not reported. The answers mean what a
+// content handler's mean.
 class SAXUtf8Handler {
 public:
     virtual ~SAXUtf8Handler();
-    virtual bool startElement(std::string_view name) = 0;
+    virtual bool startElement(std::string_view name, const SAXUtf8Attributes& attributes) = 0;
     virtual bool endElement(std::string_view name) = 0;
     virtual bool characters(std::string_view text) = 0;
 

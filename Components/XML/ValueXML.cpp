@@ -102,6 +102,11 @@ bool isPathInsideFolder(const IString& folder, const IString& path) {
     return file.size() > base.size() && file.compare(0, base.size(), base) == 0;
 }
 
+omValue* readImageValue(const IString& folder, const IString& path) {
+    // Recordings come from anywhere: a path that leaves the recording's folder is not followed.
+    return isPathInsideFolder(folder, path) ? readImage(omOS::Filename(folder, path).path()) : nullptr;
+}
+
 // --- Writing -------------------------------------------------------------------------------------
 
 void WriteContext::nextImageFile(const IString& extension, IString& leaf, IString& path) {
@@ -267,10 +272,7 @@ bool ContentHandler::buildSimpleValue(const IString& name, omValue*& value) {
     } else if (equalsIgnoreCase(name, u"false")) {
         value = new omNumberValue(false);
     } else if (equalsIgnoreCase(name, u"image")) {
-        // Recordings come from anywhere: a path that leaves the recording's folder is not followed.
-        if (isPathInsideFolder(m_folder, m_imagePath)) {
-            value = readImage(omOS::Filename(m_folder, m_imagePath).path());
-        }
+        value = readImageValue(m_folder, m_imagePath);
         if (value == nullptr) {
             return fail(u"can't open image file");
         }

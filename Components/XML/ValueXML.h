@@ -101,6 +101,10 @@ private:
     omString::IString m_imagePath;
 };
 
+// The image file at path, relative to folder, as a new value; null when the path is not inside the folder
+// (isPathInsideFolder) or the file cannot be read.
+omValue* readImageValue(const omString::IString& folder, const omString::IString& path);
+
 // Whether path names a file inside folder: relative, without a root, drive or ".." component
 // (either separator counts), and still inside the folder once symbolic links are resolved. False
 // for a file that does not exist.

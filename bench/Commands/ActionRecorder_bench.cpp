@@ -1,9 +1,11 @@
 // The brush event path and the recording file. Per pen sample: addStrokeMove -> addEvent ->
 // applyEvent -> setCurrentAction with a brush tool that does nothing, recording on, against the plainest
 // record of a sample there is (the same inputs as a 32-byte struct appended to a reserved std::vector). Heap allocations and bytes
-// per sample are counted by the global allocation operators. Then a 10-minute stroke at 1000 Hz is
-// loaded from its XML file and replayed on a clock that the pump moves (so no real waiting), against
-// libxml2's own SAX parse of the same file with empty callbacks.
+// per sample are counted by the global allocation operators. Then a 10-minute painting session at 1000 Hz
+// (strokes of a second and a half with the hover between them, each pen-down carrying its brush as the
+// brush tool records it) is loaded from its XML file, by the reader the program uses and by the general
+// reader alone, and replayed on a clock that the pump moves (so no real waiting), against libxml2's own
+// SAX parse of the same file with empty callbacks.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -22,7 +24,9 @@
 #include "Commands/Actions/ActionClock.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/ActionRecordingFile.h"
+#include "Brushes/Presets/BrushPreset.h"
 #include "Commands/Actions/BrushAction.h"
+#include "Commands/Actions/BrushToolServices.h"
 
 namespace {
 
@@ -48,6 +52,14 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace {
 
 constexpr int kSamplesPerStroke = 600'000;  // ten minutes at 1000 Hz
+
+// The recorded session: strokes of 1.5 s, with 0.2 s of hover at 100 Hz before each, one brush action per
+// 40 strokes (the tool is put down and taken up again), the brush changed every 10 strokes.
+constexpr int kSessionStrokes = 400;
+constexpr int kSamplesPerSessionStroke = kSamplesPerStroke / kSessionStrokes;
+constexpr int kHoverSamples = 20;
+constexpr int kStrokesPerAction = 40;
+constexpr int kStrokesPerBrush = 10;
 
 // The time source of the replay: every pump moves it a second on.
 struct JumpingClock : omActionTimeSource, omMessagePump {
@@ -130,7 +142,31 @@ struct BenchFolder {
     }
 };
 
-// One 10-minute stroke saved once; shared by the load cases.
+// The brush tool's current brush and colour, as the painting program hands them to the recorder.
+struct SessionBrushes : TpBrushToolServices {
+    om::RefPtr<BrushPreset> brush;
+    SessionBrushes() { TpBrushToolServices::install(this); }
+    ~SessionBrushes() override { TpBrushToolServices::install(nullptr); }
+    om::RefPtr<BrushPreset> getCurrentPreset() override { return brush; }
+    PaintColor brushColor() override { return PaintColor{0.8f, 0.3f, 0.1f, 1.0f}; }
+
+    // The n-th brush of the session: media types with their media parameters, textures and names.
+    void choose(int n) {
+        static const BrushPreset::MediaType kMedia[] = {BrushPreset::kPencil, BrushPreset::kAirbrush,
+                                                        BrushPreset::kMarker, BrushPreset::kSmear,
+                                                        BrushPreset::kInkingPen, BrushPreset::kEraser};
+        brush = new BrushPreset();
+        brush->setMediaType(kMedia[n % 6]);
+        brush->setRadius(1.0f + float(n % 7), 12.0f + float(n % 5) * 6.5f);
+        brush->setFlow(0.25f, 0.9f);
+        brush->setAngle(float(n * 15 % 360));
+        if (n % 3 == 0)
+            brush->setTexture(u"canvas grain", 1 + n % 2);
+        brush->setPersonalizedName(n % 2 == 0 ? u"Dry ink" : u"Soft pencil \u00e9bauche");
+    }
+};
+
+// The 10-minute session saved once; shared by the load cases.
 const std::string& recordingPath() {
     static BenchFolder benchFolder;
     static const std::string path = [] {
@@ -140,15 +176,30 @@ const std::string& recordingPath() {
         benchFolder.path = folder;
         JumpingClock clock;
         setActionTimeSource(&clock);
+        SessionBrushes brushes;
         omActionRecorder& recorder = omActionRecorder::instance();
         recorder.startRecording();
-        auto* action = new TpBrushAction();
-        action->addStrokeDown(100, 200, 0.5f, 0, 70, 20, 0);
-        for (int i = 0; i < kSamplesPerStroke; ++i) {
-            clock.now += 0.001;
-            sample(*action, i);
+        TpBrushAction* action = nullptr;
+        int i = 0;
+        for (int stroke = 0; stroke < kSessionStrokes; ++stroke) {
+            if (stroke % kStrokesPerBrush == 0)
+                brushes.choose(stroke / kStrokesPerBrush);
+            if (stroke % kStrokesPerAction == 0) {
+                if (action != nullptr)
+                    recorder.submit(action, false);
+                action = new TpBrushAction();
+            }
+            for (int h = 0; h < kHoverSamples; ++h) {
+                clock.now += 0.01;
+                action->addPreviewPoint(90.0f + float(h), 190.0f, 0.0f, 70.0f, 20.0f);
+            }
+            action->addStrokeDown(100, 200, 0.5f, 0, 70, 20, 0);
+            for (int s = 0; s < kSamplesPerSessionStroke; ++s, ++i) {
+                clock.now += 0.001;
+                sample(*action, i);
+            }
+            action->addStrokeUp(100, 200, 0.0f, 0, 70, 20);
         }
-        action->addStrokeUp(100, 200, 0.0f, 0, 70, 20);
         recorder.submit(action, false);
         recorder.stopRecording();
         const std::string file = folder + "/recording.xml";
@@ -190,6 +241,21 @@ void BM_LoadOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(std::filesystem::file_size(recordingPath())));
 }
 
+// The general reader alone, which the quick one must beat to be worth its code.
+void BM_LoadGeneral(benchmark::State& state) {
+    const omString::IString path(recordingPath().c_str(), omString::kUTF8Encoding);
+    for (auto _ : state) {
+        omActionXMLDataFile file(path);
+        if (!file.read(omActionXMLDataFile::ReadPath::generalOnly))
+            state.SkipWithError("load failed");
+        // As loadRecordingFile hands them over, so that both cases pay the same for the actions.
+        std::vector<omAction*> actions = file.takeActions();
+        omActionRecorder::instance().replaceRecording(actions, file.duration());
+        omActionRecorder::instance().deleteRecorded();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(std::filesystem::file_size(recordingPath())));
+}
+
 void emptyStartElement(void*, const xmlChar*, const xmlChar**) {}
 void emptyEndElement(void*, const xmlChar*) {}
 void emptyCharacters(void*, const xmlChar*, int) {}
@@ -210,6 +276,7 @@ BENCHMARK(BM_RecordSample)->Name("RecordSample/ours")->Unit(benchmark::kNanoseco
 BENCHMARK(BM_RecordSampleReference)->Name("RecordSample/reference")->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_LoadAndReplay)->Name("Load10Minutes/replay/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadOnly)->Name("Load10Minutes/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadGeneral)->Name("Load10Minutes/general")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadReference)->Name("Load10Minutes/reference")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -205,16 +205,19 @@ TEST(SAXReader, ALongMessageIsCutWithoutSplittingACharacter) {
     EXPECT_EQ(wide(message).find(u'\xFFFD'), -1) << "no replacement character for a cut sequence";
 }
 
-// The UTF-8 events: names and text as bytes, no attributes or document events, text only where the
-// handler wants it, a refusal stops, and the same reader then parses for a content handler again.
+// The UTF-8 events: names, attributes (decoded) and text as bytes, no document events, text only where
+// the handler wants it, a refusal stops, and the same reader then parses for a content handler again.
 TEST(SAXReader, Utf8EventsCarryTheBytesAndTextOnlyWhereWanted) {
     struct Bytes : omXML::SAXUtf8Handler {
         std::vector<std::string> events;
         std::string refuseAt;
-        bool startElement(std::string_view name) override {
+        bool startElement(std::string_view name, const omXML::SAXUtf8Attributes& attributes) override {
             // Text is wanted inside "t" elements alone.
             setWantsText(name == "t");
-            return record("start " + std::string(name));
+            std::string line = "start " + std::string(name);
+            for (std::size_t i = 0; attributes.has(i); ++i)
+                line += " " + std::string(attributes.name(i)) + "=" + std::string(attributes.value(i));
+            return record(line);
         }
         bool endElement(std::string_view name) override {
             setWantsText(false);
@@ -235,12 +238,12 @@ TEST(SAXReader, Utf8EventsCarryTheBytesAndTextOnlyWhereWanted) {
     };
     xmltest::ScratchFolder folder;
     const std::string path = folder.file("bytes.xml");
-    xmltest::writeFile(path, "<?xml version=\"1.0\"?><?pi data?><a x=\"1\">\n  <t>caf\xC3\xA9 &amp; <![CDATA[<b>]]></t>\n"
+    xmltest::writeFile(path, "<?xml version=\"1.0\"?><?pi data?><a x=\"1\" caf\xC3\xA9=\"&lt;\xC3\xA9&#65;\" e=''>\n  <t>caf\xC3\xA9 &amp; <![CDATA[<b>]]></t>\n"
                              "  dropped &lt; text<u>dropped</u><t/></a>");
     std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
     Bytes bytes;
     ASSERT_TRUE(reader->parseFileUtf8(wide(path), bytes)) << "no content handler is needed";
-    EXPECT_EQ(bytes.events, (Events{"start a", "start t", "text caf\xC3\xA9 & <b>",
+    EXPECT_EQ(bytes.events, (Events{"start a x=1 caf\xC3\xA9=<\xC3\xA9" "A e=", "start t", "text caf\xC3\xA9 & <b>",
                                     "end t", "start u", "end u", "start t", "end t", "end a"}));
 
     bytes.events.clear();
@@ -258,8 +261,8 @@ TEST(SAXReader, Utf8EventsCarryTheBytesAndTextOnlyWhereWanted) {
     EXPECT_FALSE(reader->parseFileUtf8(wide(path), bytes));
 
     struct Throwing : Bytes {
-        bool startElement(std::string_view name) override {
-            Bytes::startElement(name);
+        bool startElement(std::string_view name, const omXML::SAXUtf8Attributes& attributes) override {
+            Bytes::startElement(name, attributes);
             throw std::runtime_error("refused");
         }
     } throwing;
