@@ -19,6 +19,7 @@
 #include "Session/Application/PlatformHookEntries.h"
 #include "XML/MessageBox.h"
 #include "Base/QtText.h"
+#include "Base/Utility/ThreadedTask.h"
 #include "native/MessageBox.h"
 #include "native/Timers.h"
 #include "XML/MessageDialogServices.h"
@@ -188,7 +189,9 @@ void installPlatformHooks() {
     table.stopTimer = &shellhooks::stopTimer;
     table.backgroundColor = [] { return 0xFFFFFFFFu; };
     if (table.isHostBusy == nullptr) {
-        table.isHostBusy = [] { return false; };
+        // An open or save on the worker owns its document's layer stack until it returns: the cached-image
+        // timer waits rather than walk the layers the worker is adding.
+        table.isHostBusy = [] { return TpThreadedTask::isWaiting(); };
     }
     if (table.strokeRefreshRequest == nullptr) {
         table.strokeRefreshRequest = [](void*) { return true; };

@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<TpThreadedTask::Runner> installed{nullptr};
+std::atomic<int> waiting{0};
 
 }  // namespace
 
@@ -53,11 +54,20 @@ void TpThreadedTask::run() {
 }
 
 int TpThreadedTask::runAndWait(TpThreadedTaskWithProgress& body) {
-    if (Runner runner = installed.load())
+    if (Runner runner = installed.load()) {
+        waiting.fetch_add(1);
+        struct Done {
+            ~Done() { waiting.fetch_sub(1); }
+        } done;
         return runner(body);
+    }
     om::RefPtr<TpThreadedTask> task(new TpThreadedTask(body));
     task->run();
     return task->progress().state();
+}
+
+bool TpThreadedTask::isWaiting() {
+    return waiting.load() > 0;
 }
 
 void TpThreadedTask::installRunner(Runner runner) {

@@ -53,6 +53,9 @@ public:
     // Runs the body and answers the state it ended with: 0 success, 1 failure, 2 cancelled, 3 no result.
     // Main thread only; returns when the body has returned.
     static int runAndWait(TpThreadedTaskWithProgress& body);
+    // Whether runAndWait is waiting for a body on the worker: the main thread's timers still fire
+    // meanwhile, and must leave the documents the body works on alone.
+    static bool isWaiting();
 
     using Runner = int (*)(TpThreadedTaskWithProgress& body);
     // The runner of the background-task library; null runs bodies on the calling thread.
