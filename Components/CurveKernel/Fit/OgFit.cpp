@@ -223,6 +223,44 @@ void write_unknowns(og_fit* fit, double* const* solution) {
 
 enum class Solver { Scaled, Natural, Tracked };
 
+// The elimination order of a KKT system with hard rows: every multiplier right after the last unknown its
+// hard row touches (hard rows that touch the same last unknown in their own order). A spline's normal
+// block is a band; with the multipliers at the end each hard row would travel through every later column
+// and gather the coupling to all the others, n^2 work. Among the band it is eliminated within it. Null
+// without hard rows.
+int* kkt_order(const og_lsq_system* sys) {
+    const int n = sys->nunknown, rows = sys->rows;
+    if (rows <= n) {
+        return nullptr;
+    }
+    int* order = alloc_array<int>(rows);
+    // First the multipliers after each unknown, then (as a running start) their first place.
+    int* after = alloc_array<int>(n);
+    for (int j = 0; j < n; ++j) {
+        after[j] = 0;
+    }
+    for (int r = n; r < rows; ++r) {
+        int last = 0;
+        for (const og_row_entry* e = sys->matrix->rows[r].first; e != nullptr; e = e->next) {
+            last = e->column < n && e->column > last ? e->column : last;
+        }
+        order[r] = last;
+        ++after[last];
+    }
+    int place = 0;
+    for (int j = 0; j < n; ++j) {
+        order[j] = place++;
+        const int count = after[j];
+        after[j] = place;
+        place += count;
+    }
+    for (int r = n; r < rows; ++r) {
+        order[r] = after[order[r]]++;
+    }
+    free_array(&after, n);
+    return order;
+}
+
 // Eliminates the system; on success writes the unknowns and returns the solution pointers' owner (the
 // caller frees it through release_solution). Null on failure.
 bool solve_system(og_fit* fit, Solver solver, int* status) {
@@ -232,17 +270,30 @@ bool solve_system(og_fit* fit, Solver solver, int* status) {
         return false;
     }
     bool square = solver != Solver::Tracked && og_lsq_make_square(sys) == 1;
-    if (!square) {
-        og_row_matrix_convert(sys->matrix, OG_ROWS_LIST);
-        og_row_matrix_mirror_lower(sys->matrix);
-    }
     int rows = sys->rows;
     sys->matrix->used = rows;
+    int* order = nullptr;
+    og_row_matrix* companion = solver == Solver::Tracked ? sys->param_matrix : nullptr;
+    if (!square) {
+        og_row_matrix_convert(sys->matrix, OG_ROWS_LIST);
+        // The natural solve keeps the system's own order by definition. The order keeps the lower
+        // triangle lower (unknowns stay in order, each multiplier comes after its columns), so it is
+        // applied before the mirroring, where no row needs sorting.
+        order = solver != Solver::Natural ? kkt_order(sys) : nullptr;
+        if (order != nullptr &&
+            (og_row_matrix_permute(sys->matrix, order) != 0 ||
+             (companion != nullptr && og_row_matrix_permute_rows(companion, order, rows) != 0))) {
+            free_array(&order, rows);
+            set_status(status, 1);
+            return false;
+        }
+        og_row_matrix_mirror_lower(sys->matrix);
+    }
     // Elimination exchanges right-hand sides with their rows; a copy of the pointers keeps the system's
     // own array in block order.
     auto** solution = alloc_array<double*>(rows);
     for (int r = 0; r < rows; ++r) {
-        solution[r] = sys->rhs[r];
+        solution[order != nullptr ? order[r] : r] = sys->rhs[r];
     }
     int st = 1;
     switch (solver) {
@@ -255,6 +306,24 @@ bool solve_system(og_fit* fit, Solver solver, int* status) {
         case Solver::Tracked:
             og_row_solve_tracked(sys->matrix, solution, sys->rhs_len, sys->param_matrix, &st);
             break;
+    }
+    if (order != nullptr) {
+        // Back to the system's order: unknown r's solution and companion row sit at order[r].
+        auto** placed = alloc_array<double*>(rows);
+        for (int r = 0; r < rows; ++r) {
+            placed[r] = solution[order[r]];
+        }
+        free_array(&solution, rows);
+        solution = placed;
+        if (companion != nullptr) {
+            int* back = alloc_array<int>(rows);
+            for (int r = 0; r < rows; ++r) {
+                back[order[r]] = r;
+            }
+            og_row_matrix_permute_rows(companion, back, rows);
+            free_array(&back, rows);
+        }
+        free_array(&order, rows);
     }
     if (st == 0) {
         write_unknowns(fit, solution);
