@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -332,9 +334,41 @@ struct SpanFormCache {
     SpanForm form;
     bool valid = false;
     bool smooth = false;  // no speed dip inside the span
+    uint64_t generation = 0;  // counts the forms this cache has held
 };
 
 thread_local SpanFormCache t_span_form;
+
+// The forms of the spans walked lately, for the cubics and lower of two and three coordinates that most
+// guides are: the next stroke along a guide meets its spans again. Each thread that walks holds one table,
+// indexed by the node a form was made at; like the current form, a kept one serves only a span of the same
+// knots and control points.
+constexpr int kKeptDegree = 3;
+constexpr int kKeptDim = 3;
+constexpr int kKeptBits = 8;
+
+struct KeptForm {
+    int m = 0, dim = 0, ctype = -1;
+    bool smooth = false;
+    double knots[2 * kKeptDegree];
+    double control[(kKeptDegree + 1) * kKeptDim];
+    double e = 0.0, inverse = 0.0, scale = 0.0;
+    double bezier[(kKeptDegree + 1) * kKeptDim];
+    double power[kKeptDegree][kKeptDim];
+};
+
+thread_local std::unique_ptr<KeptForm[]> t_kept_forms;
+
+KeptForm* kept_form(const og_snode* node, int m, int d) {
+    if (m > kKeptDegree || d > kKeptDim) {
+        return nullptr;
+    }
+    if (!t_kept_forms) {
+        t_kept_forms = std::make_unique<KeptForm[]>(size_t(1) << kKeptBits);
+    }
+    const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node) >> 4);
+    return &t_kept_forms[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKeptBits)];
+}
 
 // The knots and control points a span's form is made from; false when one is missing.
 bool span_inputs(const og_spline* s, const og_snode* node, double* knots, double* control) {
@@ -401,30 +435,28 @@ void cubic_span_bezier(const double* knots, const double* control, int d, double
 
 // Whether the span at node is made from these knots and control points, as span_inputs gathers them.
 bool same_inputs(const og_snode* node, int m, int d, const double* knots, const double* control) {
+    // One walk each way; the values are compared without a branch each, as a hit is the rule.
+    bool same = true;
     const og_snode* q = node;
     for (int a = m - 1; a >= 0; --a, q = q->prev) {
-        if (q == nullptr || q->t == nullptr || !(*q->t == knots[a])) {
+        if (q == nullptr || q->t == nullptr) {
             return false;
         }
-    }
-    q = node->next;
-    for (int a = m; a < 2 * m; ++a, q = q->next) {
-        if (q == nullptr || q->t == nullptr || !(*q->t == knots[a])) {
-            return false;
-        }
+        same &= *q->t == knots[a];
     }
     q = node;
     for (int k = 0; k <= m; ++k, q = q->next) {
-        if (q == nullptr || q->Pw == nullptr) {
+        if (q == nullptr || q->Pw == nullptr || (k > 0 && q->t == nullptr)) {
             return false;
         }
+        if (k > 0) {
+            same &= *q->t == knots[m + k - 1];
+        }
         for (int c = 0; c < d; ++c) {
-            if (!(q->Pw[c] == control[k * d + c])) {
-                return false;
-            }
+            same &= q->Pw[c] == control[k * d + c];
         }
     }
-    return true;
+    return same;
 }
 
 // The fast form of the span at node, null where it does not hold the curve: rational, procedural or
@@ -442,12 +474,36 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
         *smooth = cache.smooth;
         return &cache.form;
     }
+    const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
+    KeptForm* kept = kept_form(node, m, d);
+    if (kept != nullptr && kept->m == m && kept->dim == d && kept->ctype == s->ctype &&
+        same_inputs(node, m, d, kept->knots, kept->control)) {
+        SpanForm& form = cache.form;
+        form.m = m;
+        form.dim = d;
+        form.e = kept->e;
+        form.inverse = kept->inverse;
+        form.scale = kept->scale;
+        std::copy(kept->bezier, kept->bezier + control_count, form.bezier);
+        for (int k = 0; k < m; ++k) {
+            std::copy(kept->power[k], kept->power[k] + d, form.power[k]);
+        }
+        cache.m = m;
+        cache.dim = d;
+        cache.ctype = s->ctype;
+        cache.smooth = kept->smooth;
+        std::copy(kept->knots, kept->knots + knot_count, cache.knots);
+        std::copy(kept->control, kept->control + control_count, cache.control);
+        cache.valid = true;
+        ++cache.generation;
+        *smooth = cache.smooth;
+        return &form;
+    }
     double knots[2 * kMaxDipDegree];
     double control[(kMaxDipDegree + 1) * kMaxDipDim];
     if (!span_inputs(s, node, knots, control)) {
         return nullptr;
     }
-    const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
     cache.valid = false;
     SpanForm* out = &cache.form;
     if (m == 3) {
@@ -487,6 +543,22 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
     std::copy(knots, knots + knot_count, cache.knots);
     std::copy(control, control + control_count, cache.control);
     cache.valid = true;
+    ++cache.generation;
+    if (kept != nullptr) {
+        kept->m = m;
+        kept->dim = d;
+        kept->ctype = s->ctype;
+        kept->smooth = cache.smooth;
+        std::copy(knots, knots + knot_count, kept->knots);
+        std::copy(control, control + control_count, kept->control);
+        kept->e = out->e;
+        kept->inverse = out->inverse;
+        kept->scale = out->scale;
+        std::copy(out->bezier, out->bezier + control_count, kept->bezier);
+        for (int k = 0; k < m; ++k) {
+            std::copy(out->power[k], out->power[k] + d, kept->power[k]);
+        }
+    }
     *smooth = cache.smooth;
     return out;
 }
@@ -1063,6 +1135,18 @@ namespace {
 // A Newton step whose estimated residual is below this share of the tolerance is taken unconfirmed.
 constexpr double kConfirmShare = 0.01;
 
+// The speed and its derivatives where the last short step ended, carried on by Taylor from where its
+// correction evaluated them: the next step starts there and seeds its guess from them instead of a new
+// evaluation. They seed only the guess, which the step then checks, so their error (far below the
+// tolerance's share over a correction's length) costs no accuracy.
+struct CarriedJet {
+    bool valid = false;
+    uint64_t generation = 0;  // of the current form
+    double t = 0.0, v = 0.0, v1 = 0.0, v2 = 0.0;
+};
+
+thread_local CarriedJet t_carried_jet;
+
 // How the search for a length from t0 inside one span ended.
 enum class SpanSearch { found, failed, beyond };
 
@@ -1148,6 +1232,7 @@ bool settle_short_step(const SpanForm& form, double t0, double ds, double x, dou
     if (!(left < kConfirmShare * 0.5 * d) || !(next > lo && next < hi)) {
         return false;
     }
+    t_carried_jet = {true, t_span_form.generation, next, v + h * (v1 + 0.5 * h * v2), v1 + h * v2, v2};
     *out = next;
     return true;
 }
@@ -1166,16 +1251,37 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
         return form != nullptr ? form_speed(*form, x) : speed_at(x, context);
     };
     double v = 0.0, v1 = 0.0, v2 = 0.0;
-    const bool jet = form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2);
-    const double speed0 = jet ? v : speed(t0);  // the jet's speed is form_speed's, operation for operation
+    const CarriedJet carried = t_carried_jet;
+    t_carried_jet.valid = false;
+    const bool use_carried = form != nullptr && smooth && carried.valid && carried.t == t0 &&
+                             carried.generation == t_span_form.generation && carried.v > 0.0;
+    bool jet = use_carried;
+    if (use_carried) {
+        v = carried.v;
+        v1 = carried.v1;
+        v2 = carried.v2;
+    } else {
+        jet = form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2);
+    }
+    // A fresh jet's speed is form_speed's, operation for operation; a carried one's is only near it, and
+    // the integrations below take the exact one when they need it.
+    bool speed0_known = !use_carried;
+    double speed0 = jet ? v : speed(t0);
+    const auto start_speed = [&]() {
+        if (!speed0_known) {
+            speed0 = speed(t0);
+            speed0_known = true;
+        }
+        return speed0;
+    };
     const auto g = [&](double x) {
         sp->node = node;
         const double from = std::fmin(t0, x), to = std::fmax(t0, x);
         double part = 0.0;
         if (!(form != nullptr && smooth && one_piece(*form, from, to, 0.5 * d, &part))) {
             int p = 0;
-            part = length_inside(sp, from, to, from == t0 ? speed0 : speed(from), to == t0 ? speed0 : speed(to),
-                                 0.5 * d, &p, speed_at, context);
+            part = length_inside(sp, from, to, from == t0 ? start_speed() : speed(from),
+                                 to == t0 ? start_speed() : speed(to), 0.5 * d, &p, speed_at, context);
             *problem |= p;
         }
         return (x >= t0 ? part : -part) - ds;
