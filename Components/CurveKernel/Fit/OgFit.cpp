@@ -1,9 +1,11 @@
 #include "CurveKernel/Fit/OgFit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "CurveKernel/Objects/OgClass.h"
+#include "CurveKernel/Objects/OgConstants.h"
 #include "CurveKernel/Objects/OgHooks.h"
 #include "CurveKernel/Fit/OgLsq.h"
 #include "CurveKernel/Objects/OgObjectOps.h"
@@ -228,7 +230,9 @@ enum class Solver { Scaled, Natural, Tracked };
 // block is a band; with the multipliers at the end each hard row would travel through every later column
 // and gather the coupling to all the others, n^2 work. Among the band it is eliminated within it. Null
 // without hard rows.
-int* kkt_order(const og_lsq_system* sys) {
+// last_column(r): the last unknown hard row r touches.
+template <class LastColumn>
+int* kkt_order(const og_lsq_system* sys, LastColumn last_column) {
     const int n = sys->nunknown, rows = sys->rows;
     if (rows <= n) {
         return nullptr;
@@ -240,10 +244,7 @@ int* kkt_order(const og_lsq_system* sys) {
         after[j] = 0;
     }
     for (int r = n; r < rows; ++r) {
-        int last = 0;
-        for (const og_row_entry* e = sys->matrix->rows[r].first; e != nullptr; e = e->next) {
-            last = e->column < n && e->column > last ? e->column : last;
-        }
+        const int last = last_column(r);
         order[r] = last;
         ++after[last];
     }
@@ -261,8 +262,7 @@ int* kkt_order(const og_lsq_system* sys) {
     return order;
 }
 
-// Eliminates the system; on success writes the unknowns and returns the solution pointers' owner (the
-// caller frees it through release_solution). Null on failure.
+// Eliminates the system; on success writes the unknowns. False on failure.
 bool solve_system(og_fit* fit, Solver solver, int* status) {
     og_lsq_system* sys = fit != nullptr ? fit->system : nullptr;
     if (sys == nullptr) {
@@ -279,7 +279,14 @@ bool solve_system(og_fit* fit, Solver solver, int* status) {
         // The natural solve keeps the system's own order by definition. The order keeps the lower
         // triangle lower (unknowns stay in order, each multiplier comes after its columns), so it is
         // applied before the mirroring, where no row needs sorting.
-        order = solver != Solver::Natural ? kkt_order(sys) : nullptr;
+        order = solver != Solver::Natural ? kkt_order(sys, [sys, n = sys->nunknown](int r) {
+            int last = 0;
+            for (const og_row_entry* e = sys->matrix->rows[r].first; e != nullptr; e = e->next) {
+                last = e->column < n && e->column > last ? e->column : last;
+            }
+            return last;
+        })
+                                          : nullptr;
         if (order != nullptr &&
             (og_row_matrix_permute(sys->matrix, order) != 0 ||
              (companion != nullptr && og_row_matrix_permute_rows(companion, order, rows) != 0))) {
@@ -356,6 +363,16 @@ og_param_map* build_map(og_fit* fit) {
     map->count = alloc_array<int>(P);
     map->coefs = alloc_array<double*>(P);
     map->targets = alloc_array<double**>(P);
+    for (int i = 0; i < fit->nobj; ++i) {
+        map->nsource += fit->objects[i]->source != nullptr ? 1 : 0;
+    }
+    map->sources = alloc_array<void*>(map->nsource);
+    map->nsource = 0;
+    for (int i = 0; i < fit->nobj; ++i) {
+        if (fit->objects[i]->source != nullptr) {
+            map->sources[map->nsource++] = fit->objects[i]->source;
+        }
+    }
     for (int k = 0; k < P; ++k) {
         map->count[k] = 0;
     }
@@ -618,6 +635,7 @@ void og_fit_tie_slots(og_fit* fit, int a, int b, int* status) {
         } else if (t == OG_SLOT_FIXED) {
             og_vec_copy(og_fit_slot_value(fit, hi), og_fit_slot_value(fit, lo), w);
             fit->state[lo] = OG_SLOT_FIXED;
+            invalidate_sources(fit);
         } else if (t <= -3) {
             fit->state[lo] = t;
         } else {
@@ -627,6 +645,7 @@ void og_fit_tie_slots(og_fit* fit, int a, int b, int* status) {
         if (t == OG_SLOT_FREE) {
             og_vec_copy(og_fit_slot_value(fit, lo), og_fit_slot_value(fit, hi), w);
             fit->state[hi] = OG_SLOT_FIXED;
+            invalidate_sources(fit);
         } else {
             set_status(status, t == OG_SLOT_FIXED ? -2 : -3);
         }
@@ -871,6 +890,10 @@ void og_param_map_move(og_param_map* map, int k, const double* delta, int* statu
             }
         }
     }
+    // The targets are the sources' own control points: their boxes and revisions are stale now.
+    for (int i = 0; i < map->nsource; ++i) {
+        og_invalidate_box(map->sources[i]);
+    }
     set_status(status, 0);
 }
 
@@ -900,6 +923,7 @@ void og_param_map_free(og_param_map** map, int* status) {
     free_array(&m->coefs, m->nparam);
     free_array(&m->targets, m->nparam);
     free_array(&m->count, m->nparam);
+    free_array(&m->sources, m->nsource);
     free_values(m);
     og_release_ptr(map, sizeof(og_param_map));
 }

@@ -324,10 +324,19 @@ struct SpanForm {
     double power[kMaxDipDegree][kMaxDipDim];  // power[k] multiplies u^k
 };
 
+// Where a form was made: the spline, its revision and the span's node. No two splines ever hold the same
+// revision, so a match means the span is unchanged, even for a spline made at a freed one's address. A
+// record without a revision is matched by the knots and control points themselves.
+struct FormKey {
+    const og_spline* spline = nullptr;
+    uint64_t revision = 0;
+    const og_snode* node = nullptr;
+};
+
 // The span a carried walk used last, with what its form was made from: a walk takes several steps in
-// one span, and the Bezier points cost more than a step. Matched by value, so a spline edited in place
-// (or one made at a freed one's address) never reads a stale form.
+// one span, and the Bezier points cost more than a step.
 struct SpanFormCache {
+    FormKey key;
     int m = 0, dim = 0, ctype = -1;
     double knots[2 * kMaxDipDegree];
     double control[(kMaxDipDegree + 1) * kMaxDipDim];
@@ -348,6 +357,7 @@ constexpr int kKeptDim = 3;
 constexpr int kKeptBits = 8;
 
 struct KeptForm {
+    FormKey key;
     int m = 0, dim = 0, ctype = -1;
     bool smooth = false;
     double knots[2 * kKeptDegree];
@@ -459,6 +469,14 @@ bool same_inputs(const og_snode* node, int m, int d, const double* knots, const 
     return same;
 }
 
+// Whether the span at node of s is the one a form was made from: by revision, else by value.
+bool same_span(const FormKey& key, const og_spline* s, const og_snode* node, const double* knots, const double* control) {
+    if (s->revision != 0) {
+        return key.revision == s->revision && key.spline == s && key.node == node;
+    }
+    return key.revision == 0 && same_inputs(node, s->m, s->dim, knots, control);
+}
+
 // The fast form of the span at node, null where it does not hold the curve: rational, procedural or
 // power-form spans. smooth: the speed has no dip inside the span. Valid until the next call.
 const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
@@ -470,14 +488,14 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
     }
     SpanFormCache& cache = t_span_form;
     if (cache.valid && cache.m == m && cache.dim == d && cache.ctype == s->ctype &&
-        same_inputs(node, m, d, cache.knots, cache.control)) {
+        same_span(cache.key, s, node, cache.knots, cache.control)) {
         *smooth = cache.smooth;
         return &cache.form;
     }
     const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
     KeptForm* kept = kept_form(node, m, d);
     if (kept != nullptr && kept->m == m && kept->dim == d && kept->ctype == s->ctype &&
-        same_inputs(node, m, d, kept->knots, kept->control)) {
+        same_span(kept->key, s, node, kept->knots, kept->control)) {
         SpanForm& form = cache.form;
         form.m = m;
         form.dim = d;
@@ -488,12 +506,15 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
         for (int k = 0; k < m; ++k) {
             std::copy(kept->power[k], kept->power[k] + d, form.power[k]);
         }
+        cache.key = kept->key;
         cache.m = m;
         cache.dim = d;
         cache.ctype = s->ctype;
         cache.smooth = kept->smooth;
-        std::copy(kept->knots, kept->knots + knot_count, cache.knots);
-        std::copy(kept->control, kept->control + control_count, cache.control);
+        if (kept->key.revision == 0) {
+            std::copy(kept->knots, kept->knots + knot_count, cache.knots);
+            std::copy(kept->control, kept->control + control_count, cache.control);
+        }
         cache.valid = true;
         ++cache.generation;
         *smooth = cache.smooth;
@@ -537,6 +558,7 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
     double cuts[2 * kMaxDipDegree];
     cache.smooth = speed_dips(s, e, f, cuts) == 0;
     s->node = current;
+    cache.key = {s, s->revision, node};
     cache.m = m;
     cache.dim = d;
     cache.ctype = s->ctype;
@@ -545,6 +567,7 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
     cache.valid = true;
     ++cache.generation;
     if (kept != nullptr) {
+        kept->key = cache.key;
         kept->m = m;
         kept->dim = d;
         kept->ctype = s->ctype;

@@ -12,6 +12,7 @@
 #include "CurveKernel/Length/OgLength.h"
 #include "CurveKernel/Objects/OgObjectRef.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
+#include "CurveKernel/Spline/OgSplineGeometry.h"
 #include "CurveKernel/Walkers/CurveInterpolate2D.h"
 #include "KernelFixture.h"
 
@@ -250,12 +251,27 @@ TEST_F(CurveWalker, KeptSpanFormsServeRepeatedStrokesAndNeverAnEditedGuide) {
     };
     stroke("first");
     stroke("again");
-    // Every interior control point moves in place; only the length table goes, as after an edit.
-    for (og_snode* p = curve->bs0->node0->next; p != nullptr && p->next != nullptr; p = p->next) {
-        p->Pw[1] += 7.0;
-    }
-    og_spline_drop_lengths(curve->bs0);
+    // Every interior control point moves in place, and the writer marks the spline changed as a direct
+    // writer must; the length table goes, as after an edit.
+    const auto move_points = [&] {
+        for (og_snode* p = curve->bs0->node0->next; p != nullptr && p->next != nullptr; p = p->next) {
+            p->Pw[1] += 7.0;
+        }
+        og_spline_drop_lengths(curve->bs0);
+    };
+    move_points();
+    og_spline_touch(curve->bs0);
     stroke("edited");
+    // A kernel edit gives a new revision by itself.
+    const double shift[2] = {0.0, -3.0};
+    ASSERT_EQ(og_spline_translate(curve->bs0, shift), 0);
+    og_spline_drop_lengths(curve->bs0);
+    stroke("translated");
+    // A record without a revision is matched by its knots and control points.
+    curve->bs0->revision = 0;
+    stroke("unrevised");
+    move_points();
+    stroke("unrevised, edited");
 }
 
 // The platform hooks' entries, counted on the way to the kernel's own.
