@@ -262,6 +262,128 @@ int* kkt_order(const og_lsq_system* sys, LastColumn last_column) {
     return order;
 }
 
+// Systems of the packed storage (2n <= 50) are solved in a dense copy: at that size the list rows' upkeep
+// costs more than the arithmetic.
+constexpr int kDenseMaxRows = 50;
+
+// og_row_solve on a dense copy of the system in the same order, operation for operation: the same
+// candidates (rows with an entry in the column), the same scaled pivot (earlier row on ties), the same
+// updates, skipped where a row update would be (|multiplier| < 2^-52), and the same back-substitution.
+// Each row's envelope (its last nonzero column) bounds the work to the band. The stored matrix is left
+// as it is. On success the unknowns are written.
+bool solve_dense(og_fit* fit, int* status) {
+    og_lsq_system* sys = fit->system;
+    og_row_matrix* m = sys->matrix;
+    const int rows = sys->rows, k = sys->rhs_len;
+    double a[kDenseMaxRows * kDenseMaxRows];
+    int last[kDenseMaxRows];
+    int place[kDenseMaxRows];
+    double* rhs[kDenseMaxRows];
+    const auto at = [&a, rows](int i, int j) -> double& { return a[i * rows + j]; };
+    // The stored lower triangle, read once; the mirror and the order are applied from it.
+    double lower[kDenseMaxRows * kDenseMaxRows];
+    og_row_matrix_read_block(m, rows, lower);
+    const int n = sys->nunknown;
+    int* order = kkt_order(sys, [&lower, rows, n](int r) {
+        int lastj = 0;
+        for (int j = 0; j < n; ++j) {
+            lastj = lower[r * rows + j] != 0.0 ? j : lastj;
+        }
+        return lastj;
+    });
+    for (int r = 0; r < rows; ++r) {
+        place[r] = order != nullptr ? order[r] : r;
+        rhs[place[r]] = sys->rhs[r];
+    }
+    for (int i = 0; i < rows; ++i) {
+        const int pi = place[i];
+        for (int j = 0; j <= i; ++j) {
+            const double v = lower[i * rows + j];
+            at(pi, place[j]) = v;
+            at(place[j], pi) = v;
+        }
+    }
+    // The rows are banded: each envelope is found from the row's far end.
+    for (int i = 0; i < rows; ++i) {
+        int c = rows - 1;
+        while (c >= 0 && at(i, c) == 0.0) {
+            --c;
+        }
+        last[i] = c;
+    }
+    bool solved = true;
+    for (int j = 0; j < rows && solved; ++j) {
+        int p = -1;
+        double best = 0.0;
+        for (int i = j; i < rows; ++i) {
+            if (at(i, j) == 0.0) {
+                continue;
+            }
+            double largest = 0.0;
+            for (int c = j; c <= last[i]; ++c) {
+                const double v = std::fabs(at(i, c));
+                largest = v > largest ? v : largest;
+            }
+            const double q = largest > 0.0 ? std::fabs(at(i, j)) / largest : 0.0;
+            if (q > best) {
+                p = i;
+                best = q;
+            }
+        }
+        if (!(best > OG_EPS)) {
+            solved = false;
+            break;
+        }
+        if (p != j) {
+            std::swap_ranges(&at(p, 0), &at(p, 0) + rows, &at(j, 0));
+            std::swap(last[p], last[j]);
+            std::swap(rhs[p], rhs[j]);
+        }
+        const double inv = 1.0 / at(j, j);
+        at(j, j) = 0.0;
+        for (int c = j + 1; c <= last[j]; ++c) {
+            at(j, c) *= inv;
+        }
+        og_vec_scale(inv, rhs[j], rhs[j], k);
+        for (int i = j + 1; i < rows; ++i) {
+            const double h = at(i, j);
+            if (h == 0.0) {
+                continue;
+            }
+            at(i, j) = 0.0;
+            og_vec_sub_scaled_in_place(h, rhs[j], rhs[i], k);
+            const double x = -h;
+            if (std::fabs(x) < OG_EPS) {
+                continue;
+            }
+            for (int c = j + 1; c <= last[j]; ++c) {
+                at(i, c) += x * at(j, c);
+            }
+            last[i] = std::max(last[i], last[j]);
+        }
+    }
+    if (solved) {
+        for (int i = rows - 1; i >= 0; --i) {
+            for (int c = i + 1; c <= last[i]; ++c) {
+                if (at(i, c) != 0.0) {
+                    og_vec_sub_scaled_in_place(at(i, c), rhs[c], rhs[i], k);
+                }
+            }
+        }
+        // Back to the system's order: unknown r's solution sits at its place.
+        double* placed[kDenseMaxRows] = {};
+        for (int r = 0; r < rows; ++r) {
+            placed[r] = rhs[place[r]];
+        }
+        write_unknowns(fit, placed);
+    }
+    if (order != nullptr) {
+        free_array(&order, rows);
+    }
+    set_status(status, solved ? 0 : 1);
+    return solved;
+}
+
 // Eliminates the system; on success writes the unknowns. False on failure.
 bool solve_system(og_fit* fit, Solver solver, int* status) {
     og_lsq_system* sys = fit != nullptr ? fit->system : nullptr;
@@ -270,6 +392,10 @@ bool solve_system(og_fit* fit, Solver solver, int* status) {
         return false;
     }
     bool square = solver != Solver::Tracked && og_lsq_make_square(sys) == 1;
+    if (!square && solver == Solver::Scaled && sys->matrix->kind == OG_KKT_PACKED &&
+        sys->rows <= kDenseMaxRows) {
+        return solve_dense(fit, status);
+    }
     int rows = sys->rows;
     sys->matrix->used = rows;
     int* order = nullptr;

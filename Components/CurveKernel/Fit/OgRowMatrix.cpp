@@ -1,5 +1,6 @@
 #include "CurveKernel/Fit/OgRowMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -533,6 +534,48 @@ double* og_row_matrix_find(og_row_matrix* m, int i, int j) {
         return nullptr;
     }
     return row.values + j;
+}
+
+namespace {
+
+// The entries of a tree row in column order.
+template <class Fn>
+void for_each_in_tree(const og_row_entry* e, Fn& fn) {
+    while (e != nullptr) {
+        for_each_in_tree(e->left, fn);
+        fn(e->column, e->value);
+        e = e->next;
+    }
+}
+
+}  // namespace
+
+int og_row_matrix_read_block(const og_row_matrix* m, int n, double* out) {
+    if (m == nullptr || out == nullptr || n < 0 || n > m->size) {
+        return -1;
+    }
+    std::fill(out, out + static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        double* row = out + static_cast<size_t>(i) * static_cast<size_t>(n);
+        auto put = [row, n](int column, double value) {
+            if (column < n) {
+                row[column] = value;
+            }
+        };
+        if (is_tree_row(m, i)) {
+            for_each_in_tree(m->rows[i].first, put);
+        } else if (is_sparse_row(m, i)) {
+            for (const og_row_entry* e = m->rows[i].first; e != nullptr; e = e->next) {
+                put(e->column, e->value);
+            }
+        } else if (const double* values = m->rows[i].values) {
+            const int length = dense_row_length(m, i);
+            for (int j = 0; j < length; ++j) {
+                put(j, values[j]);
+            }
+        }
+    }
+    return 0;
 }
 
 int og_row_matrix_pop_first(og_row_matrix* m, int i) {

@@ -61,6 +61,9 @@ int og_row_matrix_add_to_row(og_row_matrix* m, int i, double x, const int* colum
                              int count);
 // Element (i, j) or null when it is not stored; never creates.
 double* og_row_matrix_find(og_row_matrix* m, int i, int j);
+// Rows and columns 0..n-1 as stored (zero where nothing is) into out, n x n doubles row after row;
+// -1 for n outside 0..size or no output.
+int og_row_matrix_read_block(const og_row_matrix* m, int n, double* out);
 
 // List-row operations (kind 1 only).
 // Removes the first entry of row i; -1 also when the row is empty.

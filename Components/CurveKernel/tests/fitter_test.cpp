@@ -494,7 +494,7 @@ TEST_F(Fitter, BandOrderSolveMatchesTheSystemOrder) {
     std::mt19937 random(17);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int trial = 0;
-    for (int spans : {3, 10, 40, 200}) {
+    for (int spans : {3, 10, 22, 40, 200}) {
         for (int mode : {OG_FIT_COORDS, OG_FIT_POINTS}) {
             for (bool with_param : {false, true}) {
                 ++trial;

@@ -622,6 +622,17 @@ TEST_F(RowMatrix, AddToRowAddsLikeElementAccessInEveryKind) {
             }
         }
         EXPECT_EQ(stored(m), reference) << "kind " << kind;
+        // The block read holds the same elements, zero elsewhere; a block beyond the rows is refused.
+        std::vector<double> block(n * n, -1.0);
+        ASSERT_EQ(og_row_matrix_read_block(m, n, block.data()), 0);
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                const auto found = reference.find({i, j});
+                EXPECT_EQ(block[i * n + j], found != reference.end() ? found->second : 0.0)
+                    << "kind " << kind << " (" << i << ", " << j << ")";
+            }
+        }
+        EXPECT_EQ(og_row_matrix_read_block(m, n + 1, block.data()), -1);
         if (kind == OG_ROWS_TREE) {
             for (int i = 0; i < n; ++i) {
                 check_tree(m->rows[i].first, -1, n);
