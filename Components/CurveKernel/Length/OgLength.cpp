@@ -320,8 +320,10 @@ int multiplicity(const og_snode* p) {
 struct SpanForm {
     int m = 0, dim = 0;
     double e = 0.0, inverse = 0.0, scale = 0.0;  // span start, 1 / width, m / width
+    double inverse_scale = 0.0;                    // width / m
     double bezier[(kMaxDipDegree + 1) * kMaxDipDim];
     double power[kMaxDipDegree][kMaxDipDim];  // power[k] multiplies u^k
+    double point[kMaxDipDegree + 1][kMaxDipDim];  // the span itself in powers of u
 };
 
 // Where a form was made: the spline, its revision and the span's node. No two splines ever hold the same
@@ -362,9 +364,10 @@ struct KeptForm {
     bool smooth = false;
     double knots[2 * kKeptDegree];
     double control[(kKeptDegree + 1) * kKeptDim];
-    double e = 0.0, inverse = 0.0, scale = 0.0;
+    double e = 0.0, inverse = 0.0, scale = 0.0, inverse_scale = 0.0;
     double bezier[(kKeptDegree + 1) * kKeptDim];
     double power[kKeptDegree][kKeptDim];
+    double point[kKeptDegree + 1][kKeptDim];
 };
 
 thread_local std::unique_ptr<KeptForm[]> t_kept_forms;
@@ -502,9 +505,13 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
         form.e = kept->e;
         form.inverse = kept->inverse;
         form.scale = kept->scale;
+        form.inverse_scale = kept->inverse_scale;
         std::copy(kept->bezier, kept->bezier + control_count, form.bezier);
         for (int k = 0; k < m; ++k) {
             std::copy(kept->power[k], kept->power[k] + d, form.power[k]);
+        }
+        for (int k = 0; k <= m; ++k) {
+            std::copy(kept->point[k], kept->point[k] + d, form.point[k]);
         }
         cache.key = kept->key;
         cache.m = m;
@@ -553,6 +560,14 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
             out->power[k][c] = og_binomial(n, k) * sum;
         }
     }
+    // C(u) = B_0 + m (integral of H from 0 to u).
+    out->inverse_scale = (f - e) / m;
+    for (int c = 0; c < d; ++c) {
+        out->point[0][c] = out->bezier[c];
+        for (int k = 0; k <= n; ++k) {
+            out->point[k + 1][c] = m * out->power[k][c] / (k + 1);
+        }
+    }
     og_snode* const current = s->node;
     s->node = node;
     double cuts[2 * kMaxDipDegree];
@@ -577,9 +592,13 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
         kept->e = out->e;
         kept->inverse = out->inverse;
         kept->scale = out->scale;
+        kept->inverse_scale = out->inverse_scale;
         std::copy(out->bezier, out->bezier + control_count, kept->bezier);
         for (int k = 0; k < m; ++k) {
             std::copy(out->power[k], out->power[k] + d, kept->power[k]);
+        }
+        for (int k = 0; k <= m; ++k) {
+            std::copy(out->point[k], out->point[k] + d, kept->point[k]);
         }
     }
     *smooth = cache.smooth;
@@ -611,7 +630,7 @@ double span_form_speed(double t, void* context) {
 
 // The speed and its first two derivatives in t: v = scale |H|, v' = scale inverse (H . H') / |H|,
 // v'' = scale inverse^2 ((H' . H' + H . H'') / |H| - (H . H')^2 / |H|^3). False where the span stands still.
-bool span_form_jet(const SpanForm& form, double t, double* v, double* v1, double* v2) {
+bool span_form_jet(const SpanForm& form, double t, double* v, double* v1, double* v2, double* inverse_v = nullptr) {
     const double u = (t - form.e) * form.inverse;
     double hh = 0.0, hd = 0.0, dd = 0.0, hs = 0.0;
     if (form.m == 3 && form.dim == 2) {
@@ -646,6 +665,9 @@ bool span_form_jet(const SpanForm& form, double t, double* v, double* v1, double
     *v = form.scale * norm;
     *v1 = si * hd * in;
     *v2 = si * form.inverse * ((dd + hs) * in - hd * hd * in * in * in);
+    if (inverse_v != nullptr) {
+        *inverse_v = in * form.inverse_scale;
+    }
     return true;
 }
 
@@ -678,23 +700,15 @@ void span_form_tangent(const SpanForm& form, double t, double* tangent) {
     }
 }
 
-// De Casteljau on the Bezier points.
+// Horner on the power form: m multiply-adds per coordinate where de Casteljau takes m(m + 1) / 2.
 void span_form_point(const SpanForm& form, double t, double* point) {
     const double u = (t - form.e) * form.inverse;
-    const int d = form.dim;
-    double work[(kMaxDipDegree + 1) * kMaxDipDim];
-    for (int k = 0; k < (form.m + 1) * d; ++k) {
-        work[k] = form.bezier[k];
-    }
-    for (int level = form.m; level > 0; --level) {
-        for (int i = 0; i < level; ++i) {
-            for (int c = 0; c < d; ++c) {
-                work[i * d + c] += u * (work[(i + 1) * d + c] - work[i * d + c]);
-            }
+    for (int c = 0; c < form.dim; ++c) {
+        double v = form.point[form.m][c];
+        for (int k = form.m - 1; k >= 0; --k) {
+            v = v * u + form.point[k][c];
         }
-    }
-    for (int c = 0; c < d; ++c) {
-        point[c] = work[c];
+        point[c] = v;
     }
 }
 
@@ -1242,11 +1256,10 @@ bool settle_short_step(const SpanForm& form, double t0, double ds, double x, dou
         *out = x;
         return true;
     }
-    double v = 0.0, v1 = 0.0, v2 = 0.0;
-    if (!span_form_jet(form, x, &v, &v1, &v2) || !(v > 0.0)) {
+    double v = 0.0, v1 = 0.0, v2 = 0.0, iv = 0.0;
+    if (!span_form_jet(form, x, &v, &v1, &v2, &iv) || !(v > 0.0)) {
         return false;
     }
-    const double iv = 1.0 / v;
     const double h1 = -r * iv;
     const double h2 = -0.5 * v1 * h1 * h1 * iv;
     const double h = h1 + h2;
@@ -1273,7 +1286,7 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
         sp->node = node;
         return form != nullptr ? form_speed(*form, x) : speed_at(x, context);
     };
-    double v = 0.0, v1 = 0.0, v2 = 0.0;
+    double v = 0.0, v1 = 0.0, v2 = 0.0, iv = 0.0;
     const CarriedJet carried = t_carried_jet;
     t_carried_jet.valid = false;
     const bool use_carried = form != nullptr && smooth && carried.valid && carried.t == t0 &&
@@ -1284,7 +1297,7 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
         v1 = carried.v1;
         v2 = carried.v2;
     } else {
-        jet = form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2);
+        jet = form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2, &iv);
     }
     // A fresh jet's speed is form_speed's, operation for operation; a carried one's is only near it, and
     // the integrations below take the exact one when they need it.
@@ -1325,7 +1338,10 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
     double x = end;
     if (jet) {
         // Third order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3, d3t/ds3 = (3 v'^2 - v v'') / v^5.
-        const double iv = 1.0 / v, step = ds * iv;
+        if (use_carried) {
+            iv = 1.0 / v;
+        }
+        const double step = ds * iv;
         x = t0 + step - 0.5 * v1 * step * step * iv + (3.0 * v1 * v1 - v * v2) * step * step * step * iv * iv / 6.0;
     } else if (speed0 > 0.0) {
         // Second order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3.
