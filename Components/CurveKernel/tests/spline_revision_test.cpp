@@ -149,7 +149,9 @@ TEST_F(SplineRevision, EveryEditGivesANewRevision) {
              og_copy_points_to_nodes(s, 2, points);
              og_free(&points);
          }},
-        {"start nodes", 2, 1, 0, [&](og_spline* s) { og_spline_start_nodes(s, 0.0, P, 1.0); }},
+        // The builder's first call, on nodes that have no knots yet.
+        {"start nodes", 2, 1, 0, [&](og_spline* s) { og_spline_start_nodes(s, 0.0, P, 1.0); },
+         [](og_spline* s) { og_spline_clear_knots(s); }},
         {"read", 3, 4, 0,
          [](og_spline* s) {
              og_spline* written = make(2, 3);
