@@ -110,6 +110,7 @@ int og_circle_arc_shoulder(const double* P0, const double* P2, const double* C, 
 }
 
 void og_spline_start_nodes(og_spline* spline, double t0, const double* P, double w) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->node0 == nullptr) {
         return;
     }
@@ -126,6 +127,7 @@ void og_spline_start_nodes(og_spline* spline, double t0, const double* P, double
 }
 
 void og_spline_next_node(og_spline* spline, const double* t, const double* P, double w) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->node == nullptr || spline->node->next == nullptr) {
         return;
     }

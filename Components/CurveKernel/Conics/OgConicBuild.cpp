@@ -279,6 +279,7 @@ og_spline* og_conic_arc_through_point(const double* P0, const double* S, const d
 }
 
 void og_conic_normalize_weights(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->m != 2 || spline->rat != 1 || spline->node0 == nullptr) {
         return;
     }

@@ -130,6 +130,7 @@ double fit_plane(int count, Points point, double* centroid, double* normal, int*
 
 void og_cubic_set_ends(og_spline* spline, const double* P0, const double* T0, const double* P3,
                        const double* T3, int mode) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->node0 == nullptr || spline->noden == nullptr) {
         return;
     }
@@ -159,10 +160,12 @@ void og_cubic_set_ends(og_spline* spline, const double* P0, const double* T0, co
 
 void og_cubic_set_end_tangents(og_spline* spline, const double* P0, const double* T0, const double* P3,
                                const double* T3) {
+    const og_spline_edit_scope edit(spline);
     og_cubic_set_ends(spline, P0, T0, P3, T3, 3);
 }
 
 void og_copy_points_to_nodes(og_spline* spline, int count, const og_vec_list* points) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || points == nullptr) {
         return;
     }
@@ -216,6 +219,7 @@ void og_cubic_interp_coefficients_clamped(int n, const og_snode* span_node, doub
 
 void og_cubic_interpolate(og_spline* spline, int n, const og_vec_list* points, int start_cond, int end_cond,
                           int* status) {
+    const og_spline_edit_scope edit(spline);
     int local = 0;
     int* st = og_status_word(status, &local);
     *st = 0;

@@ -159,6 +159,7 @@ void resize_box(og_box** boxp, int dim, double value, int drop) {
 
 void invalidate(og_spline* s) {
     og_box_invalidate(s->box);
+    og_spline_touch(s);
     og_detach_all(&s->data);
 }
 
@@ -187,6 +188,7 @@ double domain_length(const og_spline* s) {
 // One end knot of a one-span Bezier moved to t, de Casteljau keeping the geometry; a (x, w) spline is
 // worked on in homogeneous form.
 void move_bezier_end(og_spline* spline, double t, bool at_end) {
+    const og_spline_edit_scope edit(spline);
     if (!complete(spline) || domain_length(spline) == 0.0) {
         return;
     }
@@ -210,6 +212,7 @@ void move_bezier_end(og_spline* spline, double t, bool at_end) {
 }  // namespace
 
 og_spline* og_spline_elevate(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (!complete(spline) || og_spline_is_clamped(spline) == 0) {
         return nullptr;
     }
@@ -264,6 +267,7 @@ og_spline* og_spline_elevate(og_spline* spline) {
 }
 
 int og_spline_raise_degree(og_spline* spline, int degree) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr) {
         return 2;
     }
@@ -288,6 +292,7 @@ int og_spline_raise_degree(og_spline* spline, int degree) {
 }
 
 void og_bezier_elevate(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (!complete(spline) || og_spline_is_clamped(spline) == 0) {
         return;
     }
@@ -328,6 +333,7 @@ void og_bezier_elevate(og_spline* spline) {
 }
 
 void og_spline_to_bezier(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (!complete(spline)) {
         return;
     }
@@ -345,6 +351,7 @@ void og_spline_to_bezier(og_spline* spline) {
 }
 
 void og_bezier_keep_left(og_spline* spline, double u) {
+    const og_spline_edit_scope edit(spline);
     if (!complete(spline)) {
         return;
     }
@@ -366,6 +373,7 @@ void og_bezier_keep_left(og_spline* spline, double u) {
 }
 
 void og_bezier_keep_right(og_spline* spline, double u) {
+    const og_spline_edit_scope edit(spline);
     if (!complete(spline)) {
         return;
     }
@@ -386,14 +394,17 @@ void og_bezier_keep_right(og_spline* spline, double u) {
 }
 
 void og_bezier_set_end(og_spline* spline, double t) {
+    const og_spline_edit_scope edit(spline);
     move_bezier_end(spline, t, true);
 }
 
 void og_bezier_set_start(og_spline* spline, double t) {
+    const og_spline_edit_scope edit(spline);
     move_bezier_end(spline, t, false);
 }
 
 void og_spline_add_coordinate(og_spline* spline, double value) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->dim < 0) {
         return;
     }
@@ -417,6 +428,7 @@ void og_spline_add_coordinate(og_spline* spline, double value) {
 }
 
 void og_spline_drop_coordinate(og_spline* spline, int k) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || k < 0 || k >= spline->dim || spline->dim < 2) {
         return;
     }
@@ -470,6 +482,7 @@ void og_curve_drop_coordinate(og_curve* curve, int k) {
 }
 
 void og_spline_make_rational(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->rat != 0) {
         return;
     }
@@ -489,6 +502,7 @@ void og_spline_make_rational(og_spline* spline) {
 }
 
 void og_spline_normalize_weights(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (!complete(spline) || spline->rat == 0) {
         return;
     }
@@ -515,6 +529,8 @@ void og_spline_normalize_weights(og_spline* spline) {
 }
 
 int og_spline_make_compatible(og_spline* a, double tol_a, og_spline* b, double tol_b) {
+    const og_spline_edit_scope edit_b(b);
+    const og_spline_edit_scope edit(a);
     if (!complete(a) || !complete(b)) {
         return 1;
     }
@@ -551,6 +567,8 @@ int og_spline_make_compatible_tol(og_spline* a, og_spline* b) {
 }
 
 void og_spline_snap_knots(og_spline* a, double tol_a, og_spline* b, double tol_b) {
+    const og_spline_edit_scope edit_b(b);
+    const og_spline_edit_scope edit(a);
     if (!complete(a) || !complete(b)) {
         return;
     }
@@ -579,6 +597,8 @@ void og_spline_snap_knots(og_spline* a, double tol_a, og_spline* b, double tol_b
 }
 
 int og_spline_merge_knots(og_spline* a, og_spline* b, double tol) {
+    const og_spline_edit_scope edit_b(b);
+    const og_spline_edit_scope edit(a);
     if (!complete(a) || !complete(b) || tol < 0.0 || domain_length(a) == 0.0 || domain_length(b) == 0.0) {
         return 1;
     }
@@ -614,6 +634,8 @@ int og_spline_merge_knots(og_spline* a, og_spline* b, double tol) {
 }
 
 int og_spline_merge_multiplicities(og_spline* a, og_spline* b, double tol) {
+    const og_spline_edit_scope edit_b(b);
+    const og_spline_edit_scope edit(a);
     if (!complete(a) || !complete(b) || tol < 0.0) {
         return 1;
     }

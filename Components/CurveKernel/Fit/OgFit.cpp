@@ -1,9 +1,11 @@
 #include "CurveKernel/Fit/OgFit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "CurveKernel/Objects/OgClass.h"
+#include "CurveKernel/Objects/OgConstants.h"
 #include "CurveKernel/Objects/OgHooks.h"
 #include "CurveKernel/Fit/OgLsq.h"
 #include "CurveKernel/Objects/OgObjectOps.h"
@@ -223,8 +225,166 @@ void write_unknowns(og_fit* fit, double* const* solution) {
 
 enum class Solver { Scaled, Natural, Tracked };
 
-// Eliminates the system; on success writes the unknowns and returns the solution pointers' owner (the
-// caller frees it through release_solution). Null on failure.
+// The elimination order of a KKT system with hard rows: every multiplier right after the last unknown its
+// hard row touches (hard rows that touch the same last unknown in their own order). A spline's normal
+// block is a band; with the multipliers at the end each hard row would travel through every later column
+// and gather the coupling to all the others, n^2 work. Among the band it is eliminated within it. Null
+// without hard rows.
+// last_column(r): the last unknown hard row r touches.
+template <class LastColumn>
+int* kkt_order(const og_lsq_system* sys, LastColumn last_column) {
+    const int n = sys->nunknown, rows = sys->rows;
+    if (rows <= n) {
+        return nullptr;
+    }
+    int* order = alloc_array<int>(rows);
+    // First the multipliers after each unknown, then (as a running start) their first place.
+    int* after = alloc_array<int>(n);
+    for (int j = 0; j < n; ++j) {
+        after[j] = 0;
+    }
+    for (int r = n; r < rows; ++r) {
+        const int last = last_column(r);
+        order[r] = last;
+        ++after[last];
+    }
+    int place = 0;
+    for (int j = 0; j < n; ++j) {
+        order[j] = place++;
+        const int count = after[j];
+        after[j] = place;
+        place += count;
+    }
+    for (int r = n; r < rows; ++r) {
+        order[r] = after[order[r]]++;
+    }
+    free_array(&after, n);
+    return order;
+}
+
+// Systems of the packed storage (2n <= 50) are solved in a dense copy: at that size the list rows' upkeep
+// costs more than the arithmetic.
+constexpr int kDenseMaxRows = 50;
+
+// og_row_solve on a dense copy of the system in the same order, operation for operation: the same
+// candidates (rows with an entry in the column), the same scaled pivot (earlier row on ties), the same
+// updates, skipped where a row update would be (|multiplier| < 2^-52), and the same back-substitution.
+// Each row's envelope (its last nonzero column) bounds the work to the band. The stored matrix is left
+// as it is. On success the unknowns are written.
+bool solve_dense(og_fit* fit, int* status) {
+    og_lsq_system* sys = fit->system;
+    og_row_matrix* m = sys->matrix;
+    const int rows = sys->rows, k = sys->rhs_len;
+    double a[kDenseMaxRows * kDenseMaxRows];
+    int last[kDenseMaxRows];
+    int place[kDenseMaxRows];
+    double* rhs[kDenseMaxRows];
+    const auto at = [&a, rows](int i, int j) -> double& { return a[i * rows + j]; };
+    // The stored lower triangle, read once; the mirror and the order are applied from it.
+    double lower[kDenseMaxRows * kDenseMaxRows];
+    og_row_matrix_read_block(m, rows, lower);
+    const int n = sys->nunknown;
+    int* order = kkt_order(sys, [&lower, rows, n](int r) {
+        int lastj = 0;
+        for (int j = 0; j < n; ++j) {
+            lastj = lower[r * rows + j] != 0.0 ? j : lastj;
+        }
+        return lastj;
+    });
+    for (int r = 0; r < rows; ++r) {
+        place[r] = order != nullptr ? order[r] : r;
+        rhs[place[r]] = sys->rhs[r];
+    }
+    for (int i = 0; i < rows; ++i) {
+        const int pi = place[i];
+        for (int j = 0; j <= i; ++j) {
+            const double v = lower[i * rows + j];
+            at(pi, place[j]) = v;
+            at(place[j], pi) = v;
+        }
+    }
+    // The rows are banded: each envelope is found from the row's far end.
+    for (int i = 0; i < rows; ++i) {
+        int c = rows - 1;
+        while (c >= 0 && at(i, c) == 0.0) {
+            --c;
+        }
+        last[i] = c;
+    }
+    bool solved = true;
+    for (int j = 0; j < rows && solved; ++j) {
+        int p = -1;
+        double best = 0.0;
+        for (int i = j; i < rows; ++i) {
+            if (at(i, j) == 0.0) {
+                continue;
+            }
+            double largest = 0.0;
+            for (int c = j; c <= last[i]; ++c) {
+                const double v = std::fabs(at(i, c));
+                largest = v > largest ? v : largest;
+            }
+            const double q = largest > 0.0 ? std::fabs(at(i, j)) / largest : 0.0;
+            if (q > best) {
+                p = i;
+                best = q;
+            }
+        }
+        if (!(best > OG_EPS)) {
+            solved = false;
+            break;
+        }
+        if (p != j) {
+            std::swap_ranges(&at(p, 0), &at(p, 0) + rows, &at(j, 0));
+            std::swap(last[p], last[j]);
+            std::swap(rhs[p], rhs[j]);
+        }
+        const double inv = 1.0 / at(j, j);
+        at(j, j) = 0.0;
+        for (int c = j + 1; c <= last[j]; ++c) {
+            at(j, c) *= inv;
+        }
+        og_vec_scale(inv, rhs[j], rhs[j], k);
+        for (int i = j + 1; i < rows; ++i) {
+            const double h = at(i, j);
+            if (h == 0.0) {
+                continue;
+            }
+            at(i, j) = 0.0;
+            og_vec_sub_scaled_in_place(h, rhs[j], rhs[i], k);
+            const double x = -h;
+            if (std::fabs(x) < OG_EPS) {
+                continue;
+            }
+            for (int c = j + 1; c <= last[j]; ++c) {
+                at(i, c) += x * at(j, c);
+            }
+            last[i] = std::max(last[i], last[j]);
+        }
+    }
+    if (solved) {
+        for (int i = rows - 1; i >= 0; --i) {
+            for (int c = i + 1; c <= last[i]; ++c) {
+                if (at(i, c) != 0.0) {
+                    og_vec_sub_scaled_in_place(at(i, c), rhs[c], rhs[i], k);
+                }
+            }
+        }
+        // Back to the system's order: unknown r's solution sits at its place.
+        double* placed[kDenseMaxRows] = {};
+        for (int r = 0; r < rows; ++r) {
+            placed[r] = rhs[place[r]];
+        }
+        write_unknowns(fit, placed);
+    }
+    if (order != nullptr) {
+        free_array(&order, rows);
+    }
+    set_status(status, solved ? 0 : 1);
+    return solved;
+}
+
+// Eliminates the system; on success writes the unknowns. False on failure.
 bool solve_system(og_fit* fit, Solver solver, int* status) {
     og_lsq_system* sys = fit != nullptr ? fit->system : nullptr;
     if (sys == nullptr) {
@@ -232,17 +392,41 @@ bool solve_system(og_fit* fit, Solver solver, int* status) {
         return false;
     }
     bool square = solver != Solver::Tracked && og_lsq_make_square(sys) == 1;
-    if (!square) {
-        og_row_matrix_convert(sys->matrix, OG_ROWS_LIST);
-        og_row_matrix_mirror_lower(sys->matrix);
+    if (!square && solver == Solver::Scaled && sys->matrix->kind == OG_KKT_PACKED &&
+        sys->rows <= kDenseMaxRows) {
+        return solve_dense(fit, status);
     }
     int rows = sys->rows;
     sys->matrix->used = rows;
+    int* order = nullptr;
+    og_row_matrix* companion = solver == Solver::Tracked ? sys->param_matrix : nullptr;
+    if (!square) {
+        og_row_matrix_convert(sys->matrix, OG_ROWS_LIST);
+        // The natural solve keeps the system's own order by definition. The order keeps the lower
+        // triangle lower (unknowns stay in order, each multiplier comes after its columns), so it is
+        // applied before the mirroring, where no row needs sorting.
+        order = solver != Solver::Natural ? kkt_order(sys, [sys, n = sys->nunknown](int r) {
+            int last = 0;
+            for (const og_row_entry* e = sys->matrix->rows[r].first; e != nullptr; e = e->next) {
+                last = e->column < n && e->column > last ? e->column : last;
+            }
+            return last;
+        })
+                                          : nullptr;
+        if (order != nullptr &&
+            (og_row_matrix_permute(sys->matrix, order) != 0 ||
+             (companion != nullptr && og_row_matrix_permute_rows(companion, order, rows) != 0))) {
+            free_array(&order, rows);
+            set_status(status, 1);
+            return false;
+        }
+        og_row_matrix_mirror_lower(sys->matrix);
+    }
     // Elimination exchanges right-hand sides with their rows; a copy of the pointers keeps the system's
     // own array in block order.
     auto** solution = alloc_array<double*>(rows);
     for (int r = 0; r < rows; ++r) {
-        solution[r] = sys->rhs[r];
+        solution[order != nullptr ? order[r] : r] = sys->rhs[r];
     }
     int st = 1;
     switch (solver) {
@@ -255,6 +439,24 @@ bool solve_system(og_fit* fit, Solver solver, int* status) {
         case Solver::Tracked:
             og_row_solve_tracked(sys->matrix, solution, sys->rhs_len, sys->param_matrix, &st);
             break;
+    }
+    if (order != nullptr) {
+        // Back to the system's order: unknown r's solution and companion row sit at order[r].
+        auto** placed = alloc_array<double*>(rows);
+        for (int r = 0; r < rows; ++r) {
+            placed[r] = solution[order[r]];
+        }
+        free_array(&solution, rows);
+        solution = placed;
+        if (companion != nullptr) {
+            int* back = alloc_array<int>(rows);
+            for (int r = 0; r < rows; ++r) {
+                back[order[r]] = r;
+            }
+            og_row_matrix_permute_rows(companion, back, rows);
+            free_array(&back, rows);
+        }
+        free_array(&order, rows);
     }
     if (st == 0) {
         write_unknowns(fit, solution);
@@ -287,6 +489,16 @@ og_param_map* build_map(og_fit* fit) {
     map->count = alloc_array<int>(P);
     map->coefs = alloc_array<double*>(P);
     map->targets = alloc_array<double**>(P);
+    for (int i = 0; i < fit->nobj; ++i) {
+        map->nsource += fit->objects[i]->source != nullptr ? 1 : 0;
+    }
+    map->sources = alloc_array<void*>(map->nsource);
+    map->nsource = 0;
+    for (int i = 0; i < fit->nobj; ++i) {
+        if (fit->objects[i]->source != nullptr) {
+            map->sources[map->nsource++] = fit->objects[i]->source;
+        }
+    }
     for (int k = 0; k < P; ++k) {
         map->count[k] = 0;
     }
@@ -549,6 +761,7 @@ void og_fit_tie_slots(og_fit* fit, int a, int b, int* status) {
         } else if (t == OG_SLOT_FIXED) {
             og_vec_copy(og_fit_slot_value(fit, hi), og_fit_slot_value(fit, lo), w);
             fit->state[lo] = OG_SLOT_FIXED;
+            invalidate_sources(fit);
         } else if (t <= -3) {
             fit->state[lo] = t;
         } else {
@@ -558,6 +771,7 @@ void og_fit_tie_slots(og_fit* fit, int a, int b, int* status) {
         if (t == OG_SLOT_FREE) {
             og_vec_copy(og_fit_slot_value(fit, lo), og_fit_slot_value(fit, hi), w);
             fit->state[hi] = OG_SLOT_FIXED;
+            invalidate_sources(fit);
         } else {
             set_status(status, t == OG_SLOT_FIXED ? -2 : -3);
         }
@@ -802,6 +1016,10 @@ void og_param_map_move(og_param_map* map, int k, const double* delta, int* statu
             }
         }
     }
+    // The targets are the sources' own control points: their boxes and revisions are stale now.
+    for (int i = 0; i < map->nsource; ++i) {
+        og_invalidate_box(map->sources[i]);
+    }
     set_status(status, 0);
 }
 
@@ -831,6 +1049,7 @@ void og_param_map_free(og_param_map** map, int* status) {
     free_array(&m->coefs, m->nparam);
     free_array(&m->targets, m->nparam);
     free_array(&m->count, m->nparam);
+    free_array(&m->sources, m->nsource);
     free_values(m);
     og_release_ptr(map, sizeof(og_param_map));
 }

@@ -113,6 +113,8 @@ struct og_param_map {
     int* group_size;
     int* group_start;
     int dim;
+    int nsource;
+    void** sources;  // the objects whose points the targets are, told of every move
 };
 
 // Value storage of nparam * d zeroed doubles (d = 0 keeps the map's dimension; in points mode d must be

@@ -6,6 +6,7 @@
 #include "CurveKernel/Fit/OgFitRows.h"
 #include "CurveKernel/Objects/OgHooks.h"
 #include "CurveKernel/Fit/OgLsq.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
 #include "CurveKernel/Fit/OgPatch.h"
 #include "CurveKernel/Projection/OgProject.h"
 #include "CurveKernel/Spline/OgSpan.h"
@@ -95,6 +96,9 @@ int project_onto_spline(og_spline* spline, const double* point, double* t) {
 void set_control_point(const og_patch* patch, int k, const double* P) {
     double* Pw = patch->points[k];
     og_vec_scale(patch->rat < 0 ? Pw[patch->dim] : 1.0, P, Pw, patch->dim);
+    if (patch->source != nullptr) {
+        og_invalidate_box(patch->source);
+    }
 }
 
 bool is_spline(const og_fit* fit, int i) {

@@ -44,6 +44,24 @@ double l1(const double* a, int n) {
     return og_vec_norm_l1(a, n);
 }
 
+// Indices of the row's unknowns in increasing order. A row has no unknown twice, so every sort gives
+// the same order; the few unknowns of a curve's row sort fastest by insertion.
+constexpr int INSERTION_SORT_MAX = 16;
+
+void sort_unknowns(const int* unknowns, int* order, int count) {
+    if (count > INSERTION_SORT_MAX) {
+        og_sort_indices_by_int(unknowns, order, count);
+        return;
+    }
+    for (int l = 0; l < count; ++l) {
+        int k = l;
+        for (; k > 0 && unknowns[order[k - 1]] > unknowns[l]; --k) {
+            order[k] = order[k - 1];
+        }
+        order[k] = l;
+    }
+}
+
 // Drops the negligible coefficients of the current row and packs the rest to its front; returns their
 // number. Every unknown leaves the row's position table.
 int clean_row(og_lsq_system* sys) {
@@ -167,15 +185,18 @@ void og_lsq_commit_soft(og_lsq_system* sys, double w, int* status) {
         result = empty_row_status(sys);
     } else {
         int* order = index_buffer(j);
-        og_sort_indices_by_int(sys->row_unknowns, order, j);
+        sort_unknowns(sys->row_unknowns, order, j);
+        og_local_array<int, 16> columns(j);
+        og_local_array<double, 16> coefs(j);
         for (int l = 0; l < j; ++l) {
-            int e = sys->row_unknowns[order[l]];
-            double f = 2 * w * sys->row_coefs[order[l]];
+            columns[l] = sys->row_unknowns[order[l]];
+            coefs[l] = sys->row_coefs[order[l]];
+        }
+        for (int l = 0; l < j; ++l) {
+            int e = columns[l];
+            double f = 2 * w * coefs[l];
             // Unknowns rise along the order, so every column is at or left of the diagonal.
-            for (int k = 0; k <= l; ++k) {
-                *og_row_matrix_at(sys->matrix, e, sys->row_unknowns[order[k]]) +=
-                    f * sys->row_coefs[order[k]];
-            }
+            og_row_matrix_add_to_row(sys->matrix, e, f, columns.get(), coefs.get(), l + 1);
             og_vec_add_scaled_in_place(f, sys->row_rhs, sys->rhs[e], sys->rhs_len);
             if (sys->row_params != nullptr) {
                 og_row_matrix_add_row_from(f, sys->row_params, 0, sys->param_matrix, e);

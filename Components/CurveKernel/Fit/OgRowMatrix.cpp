@@ -1,5 +1,6 @@
 #include "CurveKernel/Fit/OgRowMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -427,8 +428,12 @@ double* og_row_matrix_at(og_row_matrix* m, int i, int j) {
     }
     og_row& row = m->rows[i];
     if (is_tree_row(m, i)) {
-        og_row_entry* found = nullptr;
-        row.first = tree_insert(m, row.first, j, &found);
+        // Assembly mostly adds to entries that are there already: a plain search spares the rebalancing
+        // walk back up.
+        og_row_entry* found = tree_find(row.first, j);
+        if (found == nullptr) {
+            row.first = tree_insert(m, row.first, j, &found);
+        }
         return &found->value;
     }
     if (is_sparse_row(m, i)) {
@@ -454,6 +459,61 @@ double* og_row_matrix_at(og_row_matrix* m, int i, int j) {
     return row.values + j;
 }
 
+int og_row_matrix_add_to_row(og_row_matrix* m, int i, double x, const int* columns, const double* values,
+                             int count) {
+    if (!row_in_range(m, i) || count < 0 || (count > 0 && (columns == nullptr || values == nullptr))) {
+        return -1;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (columns[k] < 0 || (k > 0 && !(columns[k] > columns[k - 1]))) {
+            return -1;
+        }
+    }
+    if (count == 0) {
+        return 0;
+    }
+    og_row& row = m->rows[i];
+    if (is_tree_row(m, i)) {
+        for (int k = 0; k < count; ++k) {
+            og_row_entry* found = tree_find(row.first, columns[k]);
+            if (found == nullptr) {
+                row.first = tree_insert(m, row.first, columns[k], &found);
+            }
+            found->value += x * values[k];
+        }
+        return 0;
+    }
+    if (is_sparse_row(m, i)) {
+        // One walk along the list: the columns rise.
+        og_row_entry** link = &row.first;
+        for (int k = 0; k < count; ++k) {
+            while (*link != nullptr && (*link)->column < columns[k]) {
+                link = &(*link)->next;
+            }
+            if (*link == nullptr || (*link)->column != columns[k]) {
+                og_row_entry* e = og_row_entry_alloc(m);
+                e->column = columns[k];
+                e->next = *link;
+                *link = e;
+            }
+            (*link)->value += x * values[k];
+            link = &(*link)->next;
+        }
+        return 0;
+    }
+    const int length = dense_row_length(m, i);
+    if (columns[count - 1] >= length) {
+        return -1;
+    }
+    if (row.values == nullptr) {
+        row.values = zeroed_doubles(static_cast<size_t>(length));
+    }
+    for (int k = 0; k < count; ++k) {
+        row.values[columns[k]] += x * values[k];
+    }
+    return 0;
+}
+
 double* og_row_matrix_find(og_row_matrix* m, int i, int j) {
     if (!row_in_range(m, i) || j < 0) {
         return nullptr;
@@ -474,6 +534,48 @@ double* og_row_matrix_find(og_row_matrix* m, int i, int j) {
         return nullptr;
     }
     return row.values + j;
+}
+
+namespace {
+
+// The entries of a tree row in column order.
+template <class Fn>
+void for_each_in_tree(const og_row_entry* e, Fn& fn) {
+    while (e != nullptr) {
+        for_each_in_tree(e->left, fn);
+        fn(e->column, e->value);
+        e = e->next;
+    }
+}
+
+}  // namespace
+
+int og_row_matrix_read_block(const og_row_matrix* m, int n, double* out) {
+    if (m == nullptr || out == nullptr || n < 0 || n > m->size) {
+        return -1;
+    }
+    std::fill(out, out + static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        double* row = out + static_cast<size_t>(i) * static_cast<size_t>(n);
+        auto put = [row, n](int column, double value) {
+            if (column < n) {
+                row[column] = value;
+            }
+        };
+        if (is_tree_row(m, i)) {
+            for_each_in_tree(m->rows[i].first, put);
+        } else if (is_sparse_row(m, i)) {
+            for (const og_row_entry* e = m->rows[i].first; e != nullptr; e = e->next) {
+                put(e->column, e->value);
+            }
+        } else if (const double* values = m->rows[i].values) {
+            const int length = dense_row_length(m, i);
+            for (int j = 0; j < length; ++j) {
+                put(j, values[j]);
+            }
+        }
+    }
+    return 0;
 }
 
 int og_row_matrix_pop_first(og_row_matrix* m, int i) {
@@ -680,6 +782,107 @@ int og_row_matrix_mirror_lower(og_row_matrix* m) {
         }
     }
     og_release_ptr(&tails, sizeof(og_row_entry*) * static_cast<size_t>(n));
+    return 0;
+}
+
+namespace {
+
+bool is_permutation(const int* order, int count) {
+    if (count == 0) {
+        return true;
+    }
+    if (order == nullptr) {
+        return false;
+    }
+    auto* seen = static_cast<unsigned char*>(og_alloc(static_cast<size_t>(count)));
+    std::memset(seen, 0, static_cast<size_t>(count));
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        ok = order[i] >= 0 && order[i] < count && seen[order[i]] == 0;
+        if (ok) {
+            seen[order[i]] = 1;
+        }
+    }
+    og_release_ptr(&seen, static_cast<size_t>(count));
+    return ok;
+}
+
+og_row_entry* merge_lists(og_row_entry* a, og_row_entry* b) {
+    og_row_entry head{};
+    og_row_entry* tail = &head;
+    while (a != nullptr && b != nullptr) {
+        og_row_entry*& smaller = a->column <= b->column ? a : b;
+        tail->next = smaller;
+        tail = smaller;
+        smaller = smaller->next;
+    }
+    tail->next = a != nullptr ? a : b;
+    return head.next;
+}
+
+// Merge sort by column; the depth is the logarithm of the row's length. A row that is in order already
+// is only walked.
+og_row_entry* sort_list(og_row_entry* first) {
+    const og_row_entry* e = first;
+    while (e != nullptr && e->next != nullptr && e->column < e->next->column) {
+        e = e->next;
+    }
+    if (e == nullptr || e->next == nullptr) {
+        return first;
+    }
+    og_row_entry* slow = first;
+    for (const og_row_entry* fast = first->next; fast != nullptr && fast->next != nullptr; fast = fast->next->next) {
+        slow = slow->next;
+    }
+    og_row_entry* second = slow->next;
+    slow->next = nullptr;
+    return merge_lists(sort_list(first), sort_list(second));
+}
+
+}  // namespace
+
+int og_row_matrix_permute_rows(og_row_matrix* m, const int* order, int count) {
+    if (m == nullptr || count < 0 || count > m->size || !is_permutation(order, count)) {
+        return -1;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!is_sparse_row(m, i)) {
+            return -1;
+        }
+    }
+    if (count == 0) {
+        return 0;
+    }
+    auto* moved = static_cast<og_row*>(og_alloc(sizeof(og_row) * static_cast<size_t>(count)));
+    for (int i = 0; i < count; ++i) {
+        moved[order[i]] = m->rows[i];
+    }
+    std::memcpy(m->rows, moved, sizeof(og_row) * static_cast<size_t>(count));
+    og_release_ptr(&moved, sizeof(og_row) * static_cast<size_t>(count));
+    return 0;
+}
+
+int og_row_matrix_permute(og_row_matrix* m, const int* order) {
+    if (m == nullptr || m->kind != OG_ROWS_LIST || m->used < 0 || m->used > m->size) {
+        return -1;
+    }
+    const int n = m->used;
+    for (int i = 0; i < n; ++i) {
+        for (const og_row_entry* e = m->rows[i].first; e != nullptr; e = e->next) {
+            if (e->column >= n) {
+                return -1;
+            }
+        }
+    }
+    if (og_row_matrix_permute_rows(m, order, n) != 0) {
+        return -1;
+    }
+    for (int i = 0; i < n; ++i) {
+        for (og_row_entry* e = m->rows[i].first; e != nullptr; e = e->next) {
+            e->column = order[e->column];
+        }
+        m->rows[i].first = sort_list(m->rows[i].first);
+    }
     return 0;
 }
 

@@ -55,8 +55,15 @@ int og_row_matrix_clear_row(og_row_matrix* m, int i);
 
 // Element (i, j), created with value 0 when absent. Null outside the matrix or the row's storage.
 double* og_row_matrix_at(og_row_matrix* m, int i, int j);
+// Row i at columns[0..count-1] (increasing) += x * values[k], each element created when absent. -1
+// (nothing changed) outside the matrix, for a column out of order or outside the row's storage.
+int og_row_matrix_add_to_row(og_row_matrix* m, int i, double x, const int* columns, const double* values,
+                             int count);
 // Element (i, j) or null when it is not stored; never creates.
 double* og_row_matrix_find(og_row_matrix* m, int i, int j);
+// Rows and columns 0..n-1 as stored (zero where nothing is) into out, n x n doubles row after row;
+// -1 for n outside 0..size or no output.
+int og_row_matrix_read_block(const og_row_matrix* m, int n, double* out);
 
 // List-row operations (kind 1 only).
 // Removes the first entry of row i; -1 also when the row is empty.
@@ -77,6 +84,13 @@ int og_row_matrix_convert(og_row_matrix* m, int kind);
 // Turns list rows holding the lower triangle of a symmetric matrix into full rows; -1 (nothing changed)
 // when a row holds a column above its diagonal.
 int og_row_matrix_mirror_lower(og_row_matrix* m);
+// Sparse rows 0..count-1 move to order[i] (a permutation of 0..count-1); their entries stay as they are.
+// -1 (nothing changed) for dense kinds, count outside 0..size or order not a permutation.
+int og_row_matrix_permute_rows(og_row_matrix* m, const int* order, int count);
+// The symmetric permutation of list rows 0..used-1: row i moves to order[i] and every column c becomes
+// order[c], each row kept in column order. -1 (nothing changed) for other kinds, a column at or beyond
+// used, or order not a permutation of 0..used-1.
+int og_row_matrix_permute(og_row_matrix* m, const int* order);
 
 // For a list row whose first entry sits in column j: |first value| / largest |value| of the row (0 when
 // that is 0); 0 for an empty row or one that starts at another column.

@@ -237,6 +237,7 @@ int insert_periodic_window(double x, int r, og_spline* spline, double tol) {
 }  // namespace
 
 int og_spline_insert_knot_open(double x, int r, og_spline* spline, double tol) {
+    const og_spline_edit_scope edit(spline);
     if (og_spline_has_domain(spline) == 0) {
         return 0;
     }
@@ -265,6 +266,7 @@ int og_spline_insert_knot_open(double x, int r, og_spline* spline, double tol) {
 }
 
 int og_spline_insert_knot_periodic(double x, int r, og_spline* spline, double tol) {
+    const og_spline_edit_scope edit(spline);
     if (og_spline_has_domain(spline) == 0) {
         return 0;
     }
@@ -283,6 +285,7 @@ int og_spline_insert_knot_periodic(double x, int r, og_spline* spline, double to
 }
 
 int og_spline_insert_knot(double x, int r, og_spline* spline, double tol) {
+    const og_spline_edit_scope edit(spline);
     if (og_spline_has_domain(spline) == 0) {
         return 0;
     }
@@ -305,6 +308,7 @@ int og_spline_insert_knot(double x, int r, og_spline* spline, double tol) {
 }
 
 int og_spline_insert_knot_default(double x, int r, og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (og_spline_has_domain(spline) == 0) {
         return 0;
     }
@@ -313,6 +317,7 @@ int og_spline_insert_knot_default(double x, int r, og_spline* spline) {
 }
 
 int og_spline_insert_knot_nodes(double x, int r, og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (og_spline_has_domain(spline) == 0) {
         return 0;
     }
@@ -340,6 +345,7 @@ int og_spline_insert_knot_nodes(double x, int r, og_spline* spline) {
 }
 
 int og_spline_clamp_ends(og_spline* spline, int side) {
+    const og_spline_edit_scope edit(spline);
     if (side < -1 || side > 1 || spline == nullptr || spline->m <= 0) {
         return 1;
     }
@@ -405,6 +411,7 @@ void og_snode_split_next_knot(og_snode* node) {
 }
 
 void og_spline_wrap_knots(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (og_spline_has_domain(spline) == 0) {
         return;
     }
@@ -430,6 +437,7 @@ void og_spline_wrap_knots(og_spline* spline) {
 }
 
 void og_spline_copy_knots(og_spline* dst, const og_spline* src) {
+    const og_spline_edit_scope edit(dst);
     if (og_spline_has_domain(dst) == 0 || og_spline_has_domain(src) == 0) {
         return;
     }
@@ -447,6 +455,7 @@ void og_spline_copy_knots(og_spline* dst, const og_spline* src) {
 }
 
 void og_spline_clear_knots(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     for (og_snode* p = og_spline_first_node(spline); p != nullptr; p = p->next) {
         if (p->t == nullptr) {
             continue;

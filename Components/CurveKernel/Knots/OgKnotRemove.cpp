@@ -63,6 +63,7 @@ void copy_from(og_snode* target, const og_snode* source, double shift, int width
 }  // namespace
 
 int og_spline_remove_knot_here(og_spline* s, double tol, int mode) {
+    const og_spline_edit_scope edit(s);
     if (mode < 0 || mode > 2 || og_spline_has_domain(s) == 0 || s->node == nullptr || s->node->t == nullptr) {
         return 0;
     }
@@ -190,6 +191,7 @@ int og_spline_removal_is_interior(const og_spline* s) {
 }
 
 int og_spline_remove_knot(og_spline* s, double tol, int mode) {
+    const og_spline_edit_scope edit(s);
     if (og_spline_has_domain(s) == 0 || mode < 0 || mode > 2) {
         return 0;
     }
@@ -210,6 +212,7 @@ int og_spline_remove_knot(og_spline* s, double tol, int mode) {
 }
 
 int og_spline_remove_knot_periodic(og_spline* s, double tol, int mode) {
+    const og_spline_edit_scope edit(s);
     if (og_spline_has_domain(s) == 0 || s->node == nullptr || s->node->t == nullptr) {
         return 0;
     }
@@ -227,6 +230,7 @@ int og_spline_remove_knot_periodic(og_spline* s, double tol, int mode) {
 }
 
 void og_spline_rewrap_periodic(og_spline* s, double x) {
+    const og_spline_edit_scope edit(s);
     if (og_spline_has_domain(s) == 0) {
         return;
     }
@@ -262,6 +266,7 @@ void og_spline_rewrap_periodic(og_spline* s, double x) {
 }
 
 int og_spline_remove_knot_refit(og_spline* s) {
+    const og_spline_edit_scope edit(s);
     if (og_spline_has_domain(s) == 0 || s->node == nullptr || s->node->t == nullptr ||
         !(*s->node0->t < *s->node->t && *s->node->t < *s->noden->t)) {
         return 0;
@@ -345,6 +350,7 @@ int og_spline_remove_knot_refit(og_spline* s) {
 }
 
 int og_spline_drop_empty_end_spans(og_spline* s) {
+    const og_spline_edit_scope edit(s);
     if (og_spline_has_domain(s) == 0 || *s->node0->t == *s->noden->t) {
         return -1;
     }
@@ -379,6 +385,7 @@ int og_spline_drop_empty_end_spans(og_spline* s) {
 }
 
 int og_spline_drop_excess_knots(og_spline* s) {
+    const og_spline_edit_scope edit(s);
     int count = og_spline_drop_empty_end_spans(s);
     if (count < 0) {
         return -1;
@@ -405,6 +412,7 @@ int og_spline_drop_excess_knots(og_spline* s) {
 }
 
 int og_spline_remove_knots(og_spline* s, double tol) {
+    const og_spline_edit_scope edit(s);
     if (og_spline_has_domain(s) == 0) {
         return 0;
     }

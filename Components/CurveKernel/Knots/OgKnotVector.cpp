@@ -100,6 +100,7 @@ double* og_spline_greville(const og_spline* s, double* out, int* count) {
 }
 
 void og_spline_parametrise(og_spline* s, const og_snode* points, int choice) {
+    const og_spline_edit_scope edit(s);
     if (!knots_complete(s) || points == nullptr || choice < 0 || choice > 3) {
         return;
     }
@@ -150,6 +151,7 @@ void og_spline_parametrise(og_spline* s, const og_snode* points, int choice) {
 }
 
 void og_spline_uniform_knots(double a, double b, og_spline* s) {
+    const og_spline_edit_scope edit(s);
     if (!knots_complete(s)) {
         return;
     }
@@ -177,6 +179,7 @@ void og_spline_uniform_knots(double a, double b, og_spline* s) {
 }
 
 void og_spline_chord_reparam_span(og_spline* s, int k, const og_snode* points) {
+    const og_spline_edit_scope edit(s);
     if (!knots_complete(s) || s->node == nullptr || s->node->t == nullptr || k < 1 || points == nullptr) {
         return;
     }
@@ -215,6 +218,7 @@ void og_spline_chord_reparam_span(og_spline* s, int k, const og_snode* points) {
 }
 
 void og_average_knots(int count, og_spline* const* splines, og_spline* target) {
+    const og_spline_edit_scope edit(target);
     if (count < 1 || splines == nullptr || !knots_complete(target)) {
         return;
     }
@@ -252,6 +256,7 @@ void og_average_knots(int count, og_spline* const* splines, og_spline* target) {
 }
 
 void og_average_chord_knots(og_spline* sections, og_spline* target) {
+    const og_spline_edit_scope edit(target);
     if (sections == nullptr || !knots_complete(target)) {
         return;
     }
@@ -304,6 +309,7 @@ double og_control_polygon_length(const og_spline* s) {
 }
 
 void og_spline_normalize(og_spline* s, int chord, int speed, int remove, double tol) {
+    const og_spline_edit_scope edit(s);
     if (!knots_complete(s) || s->node0->t == nullptr || s->noden->t == nullptr) {
         return;
     }

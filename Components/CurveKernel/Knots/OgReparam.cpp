@@ -34,6 +34,7 @@ void map_knots(og_spline* s, Fn fn) {
 }  // namespace
 
 void og_spline_normalize_domain(og_spline* s) {
+    const og_spline_edit_scope edit(s);
     if (!reparam_complete(s)) {
         return;
     }
@@ -48,6 +49,7 @@ void og_spline_normalize_domain(og_spline* s) {
 }
 
 void og_spline_map_domain(og_spline* s, double a, double b) {
+    const og_spline_edit_scope edit(s);
     if (!reparam_complete(s)) {
         return;
     }
@@ -63,6 +65,7 @@ void og_spline_map_domain(og_spline* s, double a, double b) {
 }
 
 void og_spline_from_unit_domain(og_spline* s, double a, double b) {
+    const og_spline_edit_scope edit(s);
     if (!reparam_complete(s)) {
         return;
     }
@@ -72,6 +75,7 @@ void og_spline_from_unit_domain(og_spline* s, double a, double b) {
 }
 
 int og_spline_mobius_unit(og_spline* s, double x) {
+    const og_spline_edit_scope edit(s);
     if (!reparam_complete(s) || s->m < 1) {
         return 0;
     }
@@ -116,6 +120,7 @@ int og_spline_mobius_unit(og_spline* s, double x) {
 }
 
 int og_spline_mobius(og_spline* s, double x) {
+    const og_spline_edit_scope edit(s);
     if (!reparam_complete(s)) {
         return 0;
     }
@@ -127,6 +132,7 @@ int og_spline_mobius(og_spline* s, double x) {
 }
 
 int og_spline_move_parameter(og_spline* s, double a, double b) {
+    const og_spline_edit_scope edit(s);
     if (!reparam_complete(s)) {
         return 0;
     }
@@ -135,6 +141,7 @@ int og_spline_move_parameter(og_spline* s, double a, double b) {
 }
 
 int og_spline_set_end_weights(og_spline* s, double a, double b) {
+    const og_spline_edit_scope edit(s);
     if (!reparam_complete(s) || s->m < 1) {
         return 0;
     }

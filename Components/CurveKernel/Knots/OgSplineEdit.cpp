@@ -265,19 +265,23 @@ void og_extrapolate_end(double* const* P, int width, double* U, int m, double x,
 }
 
 int og_spline_extend_start(og_spline* spline, double t) {
+    const og_spline_edit_scope edit(spline);
     return extend(spline, t, 0);
 }
 
 int og_spline_extend_end(og_spline* spline, double t) {
+    const og_spline_edit_scope edit(spline);
     return extend(spline, t, 1);
 }
 
 void og_spline_extend(double t0, double t1, og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     og_spline_extend_start(spline, t0);
     og_spline_extend_end(spline, t1);
 }
 
 double og_spline_shift(double t, og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (og_spline_has_domain(spline) == 0) {
         return 0.0;
     }
@@ -298,6 +302,7 @@ double og_spline_shift(double t, og_spline* spline) {
 }
 
 int og_spline_reverse(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr) {
         return -1;
     }
@@ -327,6 +332,7 @@ int og_spline_reverse(og_spline* spline) {
 }
 
 int og_spline_reverse_keep(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr) {
         return -1;
     }
@@ -342,14 +348,17 @@ int og_spline_reverse_keep(og_spline* spline) {
 }
 
 int og_spline_shift_period(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     return shift_period(spline, true);
 }
 
 int og_spline_shift_period_back(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     return shift_period(spline, false);
 }
 
 og_spline* og_spline_split(og_spline* spline, double t) {
+    const og_spline_edit_scope edit(spline);
     if (og_spline_has_domain(spline) == 0) {
         return nullptr;
     }
@@ -430,6 +439,7 @@ og_spline* og_spline_sub(og_spline* spline, double a, double b) {
 }
 
 void og_spline_append(og_spline* spline, og_spline** next_address) {
+    const og_spline_edit_scope edit(spline);
     if (og_spline_has_domain(spline) == 0 || next_address == nullptr ||
         og_spline_has_domain(*next_address) == 0) {
         return;
@@ -486,11 +496,13 @@ void og_spline_append(og_spline* spline, og_spline** next_address) {
 }
 
 int og_spline_join(og_spline* spline, og_spline** next) {
+    const og_spline_edit_scope edit(spline);
     og_spline_append(spline, next);
     return og_spline_form_cached(spline);
 }
 
 int og_spline_join_if_continuous(og_spline* spline, og_spline** next) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || next == nullptr || *next == nullptr || spline->dim != (*next)->dim) {
         return -2;
     }
@@ -509,6 +521,8 @@ int og_spline_join_if_continuous(og_spline* spline, og_spline** next) {
 }
 
 void og_spline_meet(og_spline* a, og_spline* b) {
+    const og_spline_edit_scope edit_b(b);
+    const og_spline_edit_scope edit(a);
     if (a == nullptr || b == nullptr || b->node0 == nullptr || b->node0->Pw == nullptr) {
         return;
     }
@@ -523,6 +537,7 @@ void og_spline_meet(og_spline* a, og_spline* b) {
 }
 
 int og_spline_extend_to_point(og_spline* spline, const double* point, int at_end) {
+    const og_spline_edit_scope edit(spline);
     if (og_spline_has_domain(spline) == 0 || point == nullptr) {
         return 0;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -318,23 +320,68 @@ int multiplicity(const og_snode* p) {
 struct SpanForm {
     int m = 0, dim = 0;
     double e = 0.0, inverse = 0.0, scale = 0.0;  // span start, 1 / width, m / width
+    double inverse_scale = 0.0;                    // width / m
     double bezier[(kMaxDipDegree + 1) * kMaxDipDim];
     double power[kMaxDipDegree][kMaxDipDim];  // power[k] multiplies u^k
+    double point[kMaxDipDegree + 1][kMaxDipDim];  // the span itself in powers of u
+};
+
+// Where a form was made: the spline, its revision and the span's node. No two splines ever hold the same
+// revision, so a match means the span is unchanged, even for a spline made at a freed one's address. A
+// record without a revision is matched by the knots and control points themselves.
+struct FormKey {
+    const og_spline* spline = nullptr;
+    uint64_t revision = 0;
+    const og_snode* node = nullptr;
 };
 
 // The span a carried walk used last, with what its form was made from: a walk takes several steps in
-// one span, and the Bezier points cost more than a step. Matched by value, so a spline edited in place
-// (or one made at a freed one's address) never reads a stale form.
+// one span, and the Bezier points cost more than a step.
 struct SpanFormCache {
+    FormKey key;
     int m = 0, dim = 0, ctype = -1;
     double knots[2 * kMaxDipDegree];
     double control[(kMaxDipDegree + 1) * kMaxDipDim];
     SpanForm form;
     bool valid = false;
     bool smooth = false;  // no speed dip inside the span
+    uint64_t generation = 0;  // counts the forms this cache has held
 };
 
 thread_local SpanFormCache t_span_form;
+
+// The forms of the spans walked lately, for the cubics and lower of two and three coordinates that most
+// guides are: the next stroke along a guide meets its spans again. Each thread that walks holds one table,
+// indexed by the node a form was made at; like the current form, a kept one serves only a span of the same
+// knots and control points.
+constexpr int kKeptDegree = 3;
+constexpr int kKeptDim = 3;
+constexpr int kKeptBits = 8;
+
+struct KeptForm {
+    FormKey key;
+    int m = 0, dim = 0, ctype = -1;
+    bool smooth = false;
+    double knots[2 * kKeptDegree];
+    double control[(kKeptDegree + 1) * kKeptDim];
+    double e = 0.0, inverse = 0.0, scale = 0.0, inverse_scale = 0.0;
+    double bezier[(kKeptDegree + 1) * kKeptDim];
+    double power[kKeptDegree][kKeptDim];
+    double point[kKeptDegree + 1][kKeptDim];
+};
+
+thread_local std::unique_ptr<KeptForm[]> t_kept_forms;
+
+KeptForm* kept_form(const og_snode* node, int m, int d) {
+    if (m > kKeptDegree || d > kKeptDim) {
+        return nullptr;
+    }
+    if (!t_kept_forms) {
+        t_kept_forms = std::make_unique<KeptForm[]>(size_t(1) << kKeptBits);
+    }
+    const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node) >> 4);
+    return &t_kept_forms[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKeptBits)];
+}
 
 // The knots and control points a span's form is made from; false when one is missing.
 bool span_inputs(const og_spline* s, const og_snode* node, double* knots, double* control) {
@@ -401,30 +448,36 @@ void cubic_span_bezier(const double* knots, const double* control, int d, double
 
 // Whether the span at node is made from these knots and control points, as span_inputs gathers them.
 bool same_inputs(const og_snode* node, int m, int d, const double* knots, const double* control) {
+    // One walk each way; the values are compared without a branch each, as a hit is the rule.
+    bool same = true;
     const og_snode* q = node;
     for (int a = m - 1; a >= 0; --a, q = q->prev) {
-        if (q == nullptr || q->t == nullptr || !(*q->t == knots[a])) {
+        if (q == nullptr || q->t == nullptr) {
             return false;
         }
-    }
-    q = node->next;
-    for (int a = m; a < 2 * m; ++a, q = q->next) {
-        if (q == nullptr || q->t == nullptr || !(*q->t == knots[a])) {
-            return false;
-        }
+        same &= *q->t == knots[a];
     }
     q = node;
     for (int k = 0; k <= m; ++k, q = q->next) {
-        if (q == nullptr || q->Pw == nullptr) {
+        if (q == nullptr || q->Pw == nullptr || (k > 0 && q->t == nullptr)) {
             return false;
         }
+        if (k > 0) {
+            same &= *q->t == knots[m + k - 1];
+        }
         for (int c = 0; c < d; ++c) {
-            if (!(q->Pw[c] == control[k * d + c])) {
-                return false;
-            }
+            same &= q->Pw[c] == control[k * d + c];
         }
     }
-    return true;
+    return same;
+}
+
+// Whether the span at node of s is the one a form was made from: by revision, else by value.
+bool same_span(const FormKey& key, const og_spline* s, const og_snode* node, const double* knots, const double* control) {
+    if (s->revision != 0) {
+        return key.revision == s->revision && key.spline == s && key.node == node;
+    }
+    return key.revision == 0 && same_inputs(node, s->m, s->dim, knots, control);
 }
 
 // The fast form of the span at node, null where it does not hold the curve: rational, procedural or
@@ -438,16 +491,47 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
     }
     SpanFormCache& cache = t_span_form;
     if (cache.valid && cache.m == m && cache.dim == d && cache.ctype == s->ctype &&
-        same_inputs(node, m, d, cache.knots, cache.control)) {
+        same_span(cache.key, s, node, cache.knots, cache.control)) {
         *smooth = cache.smooth;
         return &cache.form;
+    }
+    const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
+    KeptForm* kept = kept_form(node, m, d);
+    if (kept != nullptr && kept->m == m && kept->dim == d && kept->ctype == s->ctype &&
+        same_span(kept->key, s, node, kept->knots, kept->control)) {
+        SpanForm& form = cache.form;
+        form.m = m;
+        form.dim = d;
+        form.e = kept->e;
+        form.inverse = kept->inverse;
+        form.scale = kept->scale;
+        form.inverse_scale = kept->inverse_scale;
+        std::copy(kept->bezier, kept->bezier + control_count, form.bezier);
+        for (int k = 0; k < m; ++k) {
+            std::copy(kept->power[k], kept->power[k] + d, form.power[k]);
+        }
+        for (int k = 0; k <= m; ++k) {
+            std::copy(kept->point[k], kept->point[k] + d, form.point[k]);
+        }
+        cache.key = kept->key;
+        cache.m = m;
+        cache.dim = d;
+        cache.ctype = s->ctype;
+        cache.smooth = kept->smooth;
+        if (kept->key.revision == 0) {
+            std::copy(kept->knots, kept->knots + knot_count, cache.knots);
+            std::copy(kept->control, kept->control + control_count, cache.control);
+        }
+        cache.valid = true;
+        ++cache.generation;
+        *smooth = cache.smooth;
+        return &form;
     }
     double knots[2 * kMaxDipDegree];
     double control[(kMaxDipDegree + 1) * kMaxDipDim];
     if (!span_inputs(s, node, knots, control)) {
         return nullptr;
     }
-    const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
     cache.valid = false;
     SpanForm* out = &cache.form;
     if (m == 3) {
@@ -476,17 +560,47 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
             out->power[k][c] = og_binomial(n, k) * sum;
         }
     }
+    // C(u) = B_0 + m (integral of H from 0 to u).
+    out->inverse_scale = (f - e) / m;
+    for (int c = 0; c < d; ++c) {
+        out->point[0][c] = out->bezier[c];
+        for (int k = 0; k <= n; ++k) {
+            out->point[k + 1][c] = m * out->power[k][c] / (k + 1);
+        }
+    }
     og_snode* const current = s->node;
     s->node = node;
     double cuts[2 * kMaxDipDegree];
     cache.smooth = speed_dips(s, e, f, cuts) == 0;
     s->node = current;
+    cache.key = {s, s->revision, node};
     cache.m = m;
     cache.dim = d;
     cache.ctype = s->ctype;
     std::copy(knots, knots + knot_count, cache.knots);
     std::copy(control, control + control_count, cache.control);
     cache.valid = true;
+    ++cache.generation;
+    if (kept != nullptr) {
+        kept->key = cache.key;
+        kept->m = m;
+        kept->dim = d;
+        kept->ctype = s->ctype;
+        kept->smooth = cache.smooth;
+        std::copy(knots, knots + knot_count, kept->knots);
+        std::copy(control, control + control_count, kept->control);
+        kept->e = out->e;
+        kept->inverse = out->inverse;
+        kept->scale = out->scale;
+        kept->inverse_scale = out->inverse_scale;
+        std::copy(out->bezier, out->bezier + control_count, kept->bezier);
+        for (int k = 0; k < m; ++k) {
+            std::copy(out->power[k], out->power[k] + d, kept->power[k]);
+        }
+        for (int k = 0; k <= m; ++k) {
+            std::copy(out->point[k], out->point[k] + d, kept->point[k]);
+        }
+    }
     *smooth = cache.smooth;
     return out;
 }
@@ -516,7 +630,7 @@ double span_form_speed(double t, void* context) {
 
 // The speed and its first two derivatives in t: v = scale |H|, v' = scale inverse (H . H') / |H|,
 // v'' = scale inverse^2 ((H' . H' + H . H'') / |H| - (H . H')^2 / |H|^3). False where the span stands still.
-bool span_form_jet(const SpanForm& form, double t, double* v, double* v1, double* v2) {
+bool span_form_jet(const SpanForm& form, double t, double* v, double* v1, double* v2, double* inverse_v = nullptr) {
     const double u = (t - form.e) * form.inverse;
     double hh = 0.0, hd = 0.0, dd = 0.0, hs = 0.0;
     if (form.m == 3 && form.dim == 2) {
@@ -551,6 +665,9 @@ bool span_form_jet(const SpanForm& form, double t, double* v, double* v1, double
     *v = form.scale * norm;
     *v1 = si * hd * in;
     *v2 = si * form.inverse * ((dd + hs) * in - hd * hd * in * in * in);
+    if (inverse_v != nullptr) {
+        *inverse_v = in * form.inverse_scale;
+    }
     return true;
 }
 
@@ -583,23 +700,15 @@ void span_form_tangent(const SpanForm& form, double t, double* tangent) {
     }
 }
 
-// De Casteljau on the Bezier points.
+// Horner on the power form: m multiply-adds per coordinate where de Casteljau takes m(m + 1) / 2.
 void span_form_point(const SpanForm& form, double t, double* point) {
     const double u = (t - form.e) * form.inverse;
-    const int d = form.dim;
-    double work[(kMaxDipDegree + 1) * kMaxDipDim];
-    for (int k = 0; k < (form.m + 1) * d; ++k) {
-        work[k] = form.bezier[k];
-    }
-    for (int level = form.m; level > 0; --level) {
-        for (int i = 0; i < level; ++i) {
-            for (int c = 0; c < d; ++c) {
-                work[i * d + c] += u * (work[(i + 1) * d + c] - work[i * d + c]);
-            }
+    for (int c = 0; c < form.dim; ++c) {
+        double v = form.point[form.m][c];
+        for (int k = form.m - 1; k >= 0; --k) {
+            v = v * u + form.point[k][c];
         }
-    }
-    for (int c = 0; c < d; ++c) {
-        point[c] = work[c];
+        point[c] = v;
     }
 }
 
@@ -1063,6 +1172,18 @@ namespace {
 // A Newton step whose estimated residual is below this share of the tolerance is taken unconfirmed.
 constexpr double kConfirmShare = 0.01;
 
+// The speed and its derivatives where the last short step ended, carried on by Taylor from where its
+// correction evaluated them: the next step starts there and seeds its guess from them instead of a new
+// evaluation. They seed only the guess, which the step then checks, so their error (far below the
+// tolerance's share over a correction's length) costs no accuracy.
+struct CarriedJet {
+    bool valid = false;
+    uint64_t generation = 0;  // of the current form
+    double t = 0.0, v = 0.0, v1 = 0.0, v2 = 0.0;
+};
+
+thread_local CarriedJet t_carried_jet;
+
 // How the search for a length from t0 inside one span ended.
 enum class SpanSearch { found, failed, beyond };
 
@@ -1135,11 +1256,10 @@ bool settle_short_step(const SpanForm& form, double t0, double ds, double x, dou
         *out = x;
         return true;
     }
-    double v = 0.0, v1 = 0.0, v2 = 0.0;
-    if (!span_form_jet(form, x, &v, &v1, &v2) || !(v > 0.0)) {
+    double v = 0.0, v1 = 0.0, v2 = 0.0, iv = 0.0;
+    if (!span_form_jet(form, x, &v, &v1, &v2, &iv) || !(v > 0.0)) {
         return false;
     }
-    const double iv = 1.0 / v;
     const double h1 = -r * iv;
     const double h2 = -0.5 * v1 * h1 * h1 * iv;
     const double h = h1 + h2;
@@ -1148,6 +1268,7 @@ bool settle_short_step(const SpanForm& form, double t0, double ds, double x, dou
     if (!(left < kConfirmShare * 0.5 * d) || !(next > lo && next < hi)) {
         return false;
     }
+    t_carried_jet = {true, t_span_form.generation, next, v + h * (v1 + 0.5 * h * v2), v1 + h * v2, v2};
     *out = next;
     return true;
 }
@@ -1165,17 +1286,38 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
         sp->node = node;
         return form != nullptr ? form_speed(*form, x) : speed_at(x, context);
     };
-    double v = 0.0, v1 = 0.0, v2 = 0.0;
-    const bool jet = form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2);
-    const double speed0 = jet ? v : speed(t0);  // the jet's speed is form_speed's, operation for operation
+    double v = 0.0, v1 = 0.0, v2 = 0.0, iv = 0.0;
+    const CarriedJet carried = t_carried_jet;
+    t_carried_jet.valid = false;
+    const bool use_carried = form != nullptr && smooth && carried.valid && carried.t == t0 &&
+                             carried.generation == t_span_form.generation && carried.v > 0.0;
+    bool jet = use_carried;
+    if (use_carried) {
+        v = carried.v;
+        v1 = carried.v1;
+        v2 = carried.v2;
+    } else {
+        jet = form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2, &iv);
+    }
+    // A fresh jet's speed is form_speed's, operation for operation; a carried one's is only near it, and
+    // the integrations below take the exact one when they need it.
+    bool speed0_known = !use_carried;
+    double speed0 = jet ? v : speed(t0);
+    const auto start_speed = [&]() {
+        if (!speed0_known) {
+            speed0 = speed(t0);
+            speed0_known = true;
+        }
+        return speed0;
+    };
     const auto g = [&](double x) {
         sp->node = node;
         const double from = std::fmin(t0, x), to = std::fmax(t0, x);
         double part = 0.0;
         if (!(form != nullptr && smooth && one_piece(*form, from, to, 0.5 * d, &part))) {
             int p = 0;
-            part = length_inside(sp, from, to, from == t0 ? speed0 : speed(from), to == t0 ? speed0 : speed(to),
-                                 0.5 * d, &p, speed_at, context);
+            part = length_inside(sp, from, to, from == t0 ? start_speed() : speed(from),
+                                 to == t0 ? start_speed() : speed(to), 0.5 * d, &p, speed_at, context);
             *problem |= p;
         }
         return (x >= t0 ? part : -part) - ds;
@@ -1196,7 +1338,10 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
     double x = end;
     if (jet) {
         // Third order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3, d3t/ds3 = (3 v'^2 - v v'') / v^5.
-        const double iv = 1.0 / v, step = ds * iv;
+        if (use_carried) {
+            iv = 1.0 / v;
+        }
+        const double step = ds * iv;
         x = t0 + step - 0.5 * v1 * step * step * iv + (3.0 * v1 * v1 - v * v2) * step * step * step * iv * iv / 6.0;
     } else if (speed0 > 0.0) {
         // Second order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3.

@@ -72,6 +72,8 @@ void og_curve_terminal_point(og_curve* curve, int end, double* P) {
 }
 
 int og_spline_join_ends(og_spline* A, og_spline* B) {
+    const og_spline_edit_scope edit_B(B);
+    const og_spline_edit_scope edit(A);
     if (A == nullptr || B == nullptr || A->dim != B->dim || A->dim < 1) {
         return -1;
     }

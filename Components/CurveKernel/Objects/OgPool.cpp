@@ -100,6 +100,7 @@ og_spline* og_pool_take_spline(int m, int rat, int ctype, int dim) {
     s->node = s->node0;
     *s->node0->t = 0.0;
     *s->noden->t = 1.0;
+    og_spline_touch(s);
     return s;
 }
 

@@ -32,6 +32,7 @@ void program_api_set_status(int* status, int value) {
 // Shares or gives values to the knots of the list from its leftmost node; false for a domain of 1e-10
 // or less, a decreasing knot or a run longer than the degree.
 bool fill_knots(og_spline* s, const double* knots) {
+    const og_spline_edit_scope edit(s);
     const int m = s->m, n = s->n;
     const double L = knots[m + n - 1] - knots[m - 1];
     if (!(L > 1e-10)) {

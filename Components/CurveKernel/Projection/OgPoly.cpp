@@ -102,6 +102,7 @@ og_spline* og_spline_power_deriv(og_spline* s, og_spline* out) {
         s->node0->next->t != nullptr) {
         *out->node0->next->t = *s->node0->next->t;
     }
+    og_spline_touch(out);
     return out;
 }
 

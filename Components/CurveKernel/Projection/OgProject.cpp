@@ -377,6 +377,7 @@ int og_curve_closest_point_from(og_curve* curve, const double* A, const double* 
 }
 
 int og_spline_closest_unit(og_spline* spline, const double* Q, double* t) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || Q == nullptr || t == nullptr || spline->node0 == nullptr ||
         spline->noden == nullptr || spline->node0->t == nullptr || spline->noden->t == nullptr) {
         return 0;

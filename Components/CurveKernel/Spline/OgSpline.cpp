@@ -1,5 +1,6 @@
 #include "CurveKernel/Spline/OgSpline.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -519,6 +520,29 @@ og_spline* og_spline_copy(const og_spline* spline) {
     return copy;
 }
 
+namespace {
+
+// Revisions are handed out in blocks per thread, so touching costs no shared write; none repeats and none
+// is 0.
+uint64_t next_revision() {
+    constexpr uint64_t kBlock = uint64_t(1) << 16;
+    static std::atomic<uint64_t> blocks{0};
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = (blocks.fetch_add(1, std::memory_order_relaxed) + 1) * kBlock;
+        end = next + kBlock;
+    }
+    return next++;
+}
+
+}  // namespace
+
+void og_spline_touch(og_spline* spline) {
+    if (spline != nullptr) {
+        spline->revision = next_revision();
+    }
+}
+
 og_spline* og_spline_create() {
     auto* s = static_cast<og_spline*>(og_alloc(sizeof(og_spline)));
     std::memset(static_cast<void*>(s), 0, sizeof(og_spline));
@@ -526,10 +550,12 @@ og_spline* og_spline_create() {
     s->next = s;
     s->prev = s;
     s->form = -2;
+    og_spline_touch(s);
     return s;
 }
 
 void og_spline_free_nodes(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr) {
         return;
     }
@@ -685,6 +711,7 @@ int og_spline_write(og_spline* s, FILE* file) {
 // The stream is outside data: every count is checked against the limits and the bytes the stream still
 // holds before the nodes are built, and nodes are built only from knot records already read.
 int og_spline_read(FILE* file, og_spline* s) {
+    const og_spline_edit_scope edit(s);
     if (s == nullptr || s->node0 != nullptr) {
         return -1;
     }

@@ -33,6 +33,10 @@ struct og_spline {
     og_snode* node;  // span of the last evaluation or search: a hint, null or one of the nodes
     og_box* box;     // cached box or null; stale when min[0] > max[0]
     og_attachment* data;
+    // Changes with every edit of the nodes, knots, control points or shape fields, to a value no spline
+    // held before; 0 on a record not made by the kernel. Lets a form made from the spline be matched by
+    // (spline, revision) instead of by value.
+    uint64_t revision;
 };
 
 // ctype codes; 0 is a general B-spline.
@@ -78,6 +82,19 @@ int og_spline_dimension(const og_spline* spline);
 int og_spline_domain(const og_spline* spline, double* t);
 int og_spline_span_count(const og_spline* spline);
 int og_spline_breakpoints(const og_spline* spline, double* out);
+
+// Gives the spline a new revision. Every kernel operation that edits a spline calls it when done; code
+// that writes a spline's nodes or points directly must call it too.
+void og_spline_touch(og_spline* spline);
+
+// Touches the spline when the edit's scope ends, on every return.
+struct og_spline_edit_scope {
+    og_spline* spline;
+    explicit og_spline_edit_scope(og_spline* s) : spline(s) {}
+    og_spline_edit_scope(const og_spline_edit_scope&) = delete;
+    og_spline_edit_scope& operator=(const og_spline_edit_scope&) = delete;
+    ~og_spline_edit_scope() { og_spline_touch(spline); }
+};
 
 // Releases every node of the spline's list (each shared knot once) and clears node0, noden and node.
 void og_spline_free_nodes(og_spline* spline);

@@ -161,10 +161,12 @@ og_spline* og_spline_copy_into(og_spline* source, og_spline* destination) {
         og_box_copy(source->box, destination->box, source->dim);
     }
     og_procedural_copy_to(source, destination, 0);
+    og_spline_touch(destination);
     return destination;
 }
 
 void og_spline_replace(og_spline* spline, og_spline** other) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || other == nullptr || *other == nullptr || *other == spline) {
         return;
     }
@@ -332,6 +334,7 @@ int og_spline_step_run(og_spline* spline, int direction) {
 }
 
 void og_spline_reset_type(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr) {
         return;
     }

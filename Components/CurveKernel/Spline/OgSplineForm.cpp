@@ -159,6 +159,7 @@ void og_spline_form_reset(og_spline* spline) {
 }
 
 void og_spline_set_form(og_spline* spline, int value) {
+    const og_spline_edit_scope edit(spline);
     if (spline != nullptr) {
         spline->form = value;
     }
@@ -224,7 +225,10 @@ int og_spline_classify_type(og_spline* spline) {
             }
         }
     }
-    spline->ctype = type;
+    if (spline->ctype != type) {
+        spline->ctype = type;
+        og_spline_touch(spline);
+    }
     return type;
 }
 

@@ -223,6 +223,7 @@ int map_points(og_spline* s, Fn fn) {
         return -1;
     }
     og_detach_all(&s->data);
+    const og_spline_edit_scope edit(s);
     return spline_geometry_for_each_point(s, fn) ? 0 : -1;
 }
 
@@ -280,7 +281,7 @@ og_box* og_spline_get_box(og_spline* s) {
     // A procedural spline's control data does not bound it: its definition's callback, else sampling.
     if (record != nullptr) {
         if (og_procedural_box(s, 0, box) != 0) {
-            og_spline_invalidate_box(s);
+            og_box_invalidate(s->box);
             return nullptr;
         }
         return box;
@@ -293,7 +294,7 @@ og_box* og_spline_get_box(og_spline* s) {
         if (s->node0->t == nullptr || s->noden == nullptr || s->noden->t == nullptr ||
             !box_through_splits(s, box) || og_vec_is_finite(box->min, d) == 0 ||
             og_vec_is_finite(box->max, d) == 0) {
-            og_spline_invalidate_box(s);
+            og_box_invalidate(s->box);
             return nullptr;
         }
         return box;
@@ -310,15 +311,17 @@ og_box* og_spline_get_box(og_spline* s) {
         first = false;
     });
     if (!ok || og_vec_is_finite(box->min, d) == 0 || og_vec_is_finite(box->max, d) == 0) {
-        og_spline_invalidate_box(s);
+        og_box_invalidate(s->box);
         return nullptr;
     }
     return box;
 }
 
 int og_spline_invalidate_box(og_spline* spline) {
+    // Called after every edit of the control data, so the revision goes stale with the box.
     if (spline != nullptr) {
         og_box_invalidate(spline->box);
+        og_spline_touch(spline);
     }
     return 0;
 }

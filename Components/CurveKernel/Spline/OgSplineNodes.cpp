@@ -10,6 +10,7 @@
 #include "CurveKernel/Objects/OgPool.h"
 #include "CurveKernel/Objects/OgSort.h"
 #include "CurveKernel/Spline/OgSplineForm.h"
+#include "CurveKernel/Spline/OgSplineGeometry.h"
 #include "CurveKernel/Objects/OgWork.h"
 
 namespace {
@@ -178,6 +179,7 @@ void og_snode_free_list(og_snode** node, int n) {
 }
 
 void og_spline_to_homogeneous(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->rat <= 0) {
         return;
     }
@@ -191,6 +193,7 @@ void og_spline_to_homogeneous(og_spline* spline) {
 }
 
 void og_spline_to_nonhomogeneous(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->rat >= 0) {
         return;
     }
@@ -226,6 +229,7 @@ void og_snodes_convert_rational(int direction, og_snode* node, int count, int d)
 
 // c_i = C(m, i) times the i-th forward difference of P_0, differences taken in place.
 void og_bezier_to_power(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->m < 1) {
         return;
     }
@@ -254,6 +258,7 @@ void og_bezier_to_power(og_spline* spline) {
 // b_i = sum over j <= i of C(i, j) / C(m, j) c_j, formed from the top so that the lower c_j are still
 // power coefficients.
 void og_power_to_bezier(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->m < 1) {
         return;
     }
@@ -278,6 +283,7 @@ void og_power_to_bezier(og_spline* spline) {
 }
 
 void og_power_std_toggle(og_spline* spline) {
+    const og_spline_edit_scope edit(spline);
     if (spline == nullptr || spline->n != 1 || (spline->ctype != OG_POWER_STD && spline->ctype != OG_POWER) ||
         spline->node0 == nullptr || spline->noden == nullptr || spline->node0->t == nullptr ||
         spline->noden->t == nullptr || spline->node0->Pw == nullptr || spline->node0->next == nullptr ||
@@ -418,7 +424,7 @@ og_spline* og_spline_extract_span(og_spline* spline, og_spline* target) {
     if (target->rat != 0) {
         og_spline_to_nonhomogeneous(target);
     }
-    og_box_invalidate(target->box);
+    og_spline_invalidate_box(target);
     return target;
 }
 

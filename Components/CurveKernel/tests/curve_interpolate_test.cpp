@@ -12,6 +12,7 @@
 #include "CurveKernel/Length/OgLength.h"
 #include "CurveKernel/Objects/OgObjectRef.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
+#include "CurveKernel/Spline/OgSplineGeometry.h"
 #include "CurveKernel/Walkers/CurveInterpolate2D.h"
 #include "KernelFixture.h"
 
@@ -217,6 +218,60 @@ TEST_F(CurveWalker, CarriedPointsEqualLookupsFromTheStart) {
         }
     }
     platformHooks.curveKernel = nullptr;
+}
+
+// The walker keeps the forms of the spans it walked: a second stroke along the same guide uses them, and
+// a guide edited in place (the same nodes, new control points) must never. Each stroke's points equal the
+// lookups by length from the start.
+TEST_F(CurveWalker, KeptSpanFormsServeRepeatedStrokesAndNeverAnEditedGuide) {
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> jitter(-4.0, 4.0);
+    std::vector<double> wavy;
+    for (int i = 0; i < 30; ++i) {
+        wavy.push_back(10.0 * i + jitter(random));
+        wavy.push_back(50.0 * std::sin(0.3 * i) + jitter(random));
+    }
+    om::RefPtr<OgCurveRef> guide = curve_through(3, wavy);
+    og_curve* curve = guide->get();
+    const auto stroke = [&](const std::string& what) {
+        CurveInterpolate2D w{om::RefPtr<OgCurveRef>(guide)};
+        add(w, 0.0f, 0.0f);
+        add(w, 290.0f, 0.0f);
+        float q[2], f = 0;
+        int count = 0;
+        while (w.nextPoint(1.5f, q, &f)) {
+            double P[3] = {0, 0, 0}, t = 0;
+            int flag = 0;
+            ASSERT_NE(og_curve_point_at_length(curve, w.arcLength(), 0.0, P, &t, &flag), 0);
+            EXPECT_NEAR(q[0], P[0], 1e-4) << what << " point " << count;
+            EXPECT_NEAR(q[1], P[1], 1e-4) << what << " point " << count;
+            ++count;
+        }
+        EXPECT_GT(count, 100) << what;
+    };
+    stroke("first");
+    stroke("again");
+    // Every interior control point moves in place, and the writer marks the spline changed as a direct
+    // writer must; the length table goes, as after an edit.
+    const auto move_points = [&] {
+        for (og_snode* p = curve->bs0->node0->next; p != nullptr && p->next != nullptr; p = p->next) {
+            p->Pw[1] += 7.0;
+        }
+        og_spline_drop_lengths(curve->bs0);
+    };
+    move_points();
+    og_spline_touch(curve->bs0);
+    stroke("edited");
+    // A kernel edit gives a new revision by itself.
+    const double shift[2] = {0.0, -3.0};
+    ASSERT_EQ(og_spline_translate(curve->bs0, shift), 0);
+    og_spline_drop_lengths(curve->bs0);
+    stroke("translated");
+    // A record without a revision is matched by its knots and control points.
+    curve->bs0->revision = 0;
+    stroke("unrevised");
+    move_points();
+    stroke("unrevised, edited");
 }
 
 // The platform hooks' entries, counted on the way to the kernel's own.

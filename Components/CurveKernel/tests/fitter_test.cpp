@@ -5,7 +5,9 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <type_traits>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "CurveKernel/Fit/OgLsq.h"
 #include "CurveKernel/Fit/OgPatch.h"
 #include "CurveKernel/Fit/OgRowMatrix.h"
+#include "CurveKernel/Fit/OgSparseElimination.h"
 #include "CurveKernel/Spline/OgSpan.h"
 #include "CurveKernel/Spline/OgSplineNodes.h"
 #include "CurveKernel/Math/OgVector.h"
@@ -480,6 +483,108 @@ TEST_F(Fitter, KktSolveMatchesEigenAndHoldsTheHardRows) {
         EXPECT_LT((nullspace.transpose() * gradient).norm(), 1e-8 * (1 + gradient.norm()));
         og_fit_destroy(&fit, &st);
         og_spline_free(&s);
+    }
+}
+
+// The fit eliminates its KKT system with every multiplier moved beside the last unknown of its hard row.
+// On random fits (either mode, hard rows near and far apart, a parameter) the unknowns and the
+// parameters' factors agree with an elimination of the same system in its own order to 1e-9 of their
+// size.
+TEST_F(Fitter, BandOrderSolveMatchesTheSystemOrder) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int trial = 0;
+    for (int spans : {3, 10, 22, 40, 200}) {
+        for (int mode : {OG_FIT_COORDS, OG_FIT_POINTS}) {
+            for (bool with_param : {false, true}) {
+                ++trial;
+                og_spline* s = make(3, spans, 2);
+                int st = 0;
+                og_fit* fit = og_fit_new_one(s, mode, &st);
+                const int last = fit->objects[0]->ncp[0] - 1;
+                if (with_param) {
+                    og_fit_param_point(fit, 0, &last);
+                }
+                og_fit_prepare(fit, &st);
+                ASSERT_EQ(st, 0);
+                for (int i = 0; i < 3 * spans; ++i) {
+                    double t = spans * unit(random), P[2];
+                    curve_point(t, P);
+                    og_fit_soft_point(fit, P, 0, &t, 0.5 + unit(random));
+                }
+                for (int h = 0; h <= spans / 8; ++h) {
+                    double t = spans * unit(random), P[2];
+                    curve_point(t + 0.1, P);
+                    og_fit_hard_point(fit, P, 0, &t);
+                }
+                if (trial % 2 == 0) {
+                    // The first point a fixed step from the second to last: a hard row across the whole
+                    // system.
+                    const int first = 0, other = last - 1;
+                    const int* multis[2] = {&first, &other};
+                    const int objs[2] = {0, 0};
+                    const double coefs[2] = {1.0, -1.0}, target[2] = {-spans * 1.0, 0.5};
+                    og_fit_hard_points(fit, 2, coefs, objs, multis, target);
+                }
+                og_lsq_system* sys = fit->system;
+                const int rows = sys->rows, k = sys->rhs_len;
+                og_row_matrix* copy = og_row_matrix_new(sys->matrix->size, OG_ROWS_LIST);
+                ASSERT_EQ(og_row_matrix_copy(sys->matrix, copy), 0);
+                copy->used = rows;
+                ASSERT_EQ(og_row_matrix_mirror_lower(copy), 0);
+                std::vector<double> block(sys->rhs[0], sys->rhs[0] + rows * k);
+                std::vector<double*> rhs(rows);
+                for (int r = 0; r < rows; ++r) {
+                    rhs[r] = block.data() + r * k;
+                }
+                og_row_matrix* companion = nullptr;
+                if (with_param) {
+                    companion = og_row_matrix_new(sys->param_matrix->size, OG_ROWS_LIST);
+                    ASSERT_EQ(og_row_matrix_copy(sys->param_matrix, companion), 0);
+                    og_row_solve_tracked(copy, rhs.data(), k, companion, &st);
+                } else {
+                    og_row_solve(copy, rhs.data(), k, &st);
+                }
+                ASSERT_EQ(st, 0) << trial;
+                og_param_map* map = nullptr;
+                if (with_param) {
+                    og_fit_solve_params(fit, &map, &st);
+                } else {
+                    og_fit_solve(fit, &st);
+                }
+                ASSERT_EQ(st, 0) << trial;
+                double scale = 1.0;
+                for (int u = 0; u < fit->nunknown; ++u) {
+                    for (int c = 0; c < k; ++c) {
+                        scale = std::max(scale, std::fabs(rhs[u][c]));
+                    }
+                }
+                for (int slot = 0; slot < fit->nslot; ++slot) {
+                    const int u = fit->state[slot];
+                    if (u >= 0) {
+                        const double* value = og_fit_slot_value(fit, slot);
+                        for (int c = 0; c < k; ++c) {
+                            EXPECT_NEAR(value[c], rhs[u][c], 1e-9 * scale) << trial << " " << slot;
+                        }
+                    }
+                }
+                if (with_param) {
+                    ASSERT_NE(map, nullptr);
+                    for (int u = 0; u < fit->nunknown; ++u) {
+                        for (const og_row_entry* e = companion->rows[u].first; e != nullptr; e = e->next) {
+                            const double* factor = og_row_matrix_find(sys->param_matrix, u, e->column);
+                            ASSERT_NE(factor, nullptr) << trial << " " << u;
+                            EXPECT_NEAR(*factor, e->value, 1e-9 * (1.0 + std::fabs(e->value))) << trial << " " << u;
+                        }
+                    }
+                    og_param_map_free(&map, &st);
+                }
+                og_row_matrix_free(&companion);
+                og_row_matrix_free(&copy);
+                og_fit_destroy(&fit, &st);
+                og_spline_free(&s);
+            }
+        }
     }
 }
 

@@ -596,3 +596,111 @@ TEST_F(RowMatrix, PivotRatio) {
 }
 
 }  // namespace
+
+TEST_F(RowMatrix, AddToRowAddsLikeElementAccessInEveryKind) {
+    std::mt19937 rng(29);
+    std::uniform_int_distribution<int> value(1, 9);
+    const int n = 12;
+    for (int kind : ALL_KINDS) {
+        og_row_matrix* m = og_row_matrix_new(n, kind);
+        Entries reference;
+        for (int round = 0; round < 40; ++round) {
+            const int i = round % n;
+            // Rising columns the row can hold, some of them new, some there already.
+            std::vector<int> columns;
+            std::vector<double> values;
+            for (int j = 0; j < n; ++j) {
+                if (holdable(n, i, j) && value(rng) > 5) {
+                    columns.push_back(j);
+                    values.push_back(value(rng));
+                }
+            }
+            const double x = 0.5 * value(rng);
+            ASSERT_EQ(og_row_matrix_add_to_row(m, i, x, columns.data(), values.data(), int(columns.size())), 0);
+            for (size_t k = 0; k < columns.size(); ++k) {
+                reference[{i, columns[k]}] += x * values[k];
+            }
+        }
+        EXPECT_EQ(stored(m), reference) << "kind " << kind;
+        // The block read holds the same elements, zero elsewhere; a block beyond the rows is refused.
+        std::vector<double> block(n * n, -1.0);
+        ASSERT_EQ(og_row_matrix_read_block(m, n, block.data()), 0);
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                const auto found = reference.find({i, j});
+                EXPECT_EQ(block[i * n + j], found != reference.end() ? found->second : 0.0)
+                    << "kind " << kind << " (" << i << ", " << j << ")";
+            }
+        }
+        EXPECT_EQ(og_row_matrix_read_block(m, n + 1, block.data()), -1);
+        if (kind == OG_ROWS_TREE) {
+            for (int i = 0; i < n; ++i) {
+                check_tree(m->rows[i].first, -1, n);
+            }
+        }
+        // Columns out of order, negative or outside a triangular row's storage change nothing.
+        const int falling[2] = {3, 2}, negative[1] = {-1}, above[2] = {1, 5};
+        const double ones[2] = {1.0, 1.0};
+        EXPECT_EQ(og_row_matrix_add_to_row(m, 4, 1.0, falling, ones, 2), -1);
+        EXPECT_EQ(og_row_matrix_add_to_row(m, 4, 1.0, negative, ones, 1), -1);
+        EXPECT_EQ(og_row_matrix_add_to_row(m, n, 1.0, above, ones, 1), -1);
+        if (kind == OG_DENSE_LOWER || kind == OG_ROWS_LOWER || kind == OG_KKT_PACKED) {
+            EXPECT_EQ(og_row_matrix_add_to_row(m, 2, 1.0, above, ones, 2), -1);
+        }
+        EXPECT_EQ(stored(m), reference) << "kind " << kind;
+        og_row_matrix_free(&m);
+    }
+}
+
+TEST_F(RowMatrix, PermutationMovesRowsAndColumnsAndKeepsRowsSorted) {
+    // The full 4 x 4 matrix a(i, j) = 10 i + j + 1 (row 2 without column 1).
+    auto make = [](int kind) {
+        og_row_matrix* m = og_row_matrix_new(4, kind);
+        m->used = 4;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                if (!(i == 2 && j == 1)) {
+                    *og_row_matrix_at(m, i, j) = 10 * i + j + 1;
+                }
+            }
+        }
+        return m;
+    };
+    const int order[4] = {2, 0, 3, 1};
+    og_row_matrix* m = make(OG_ROWS_LIST);
+    ASSERT_EQ(og_row_matrix_permute(m, order), 0);
+    for (int i = 0; i < 4; ++i) {
+        Row expected;
+        for (int new_j = 0; new_j < 4; ++new_j) {
+            const int j = int(std::find(order, order + 4, new_j) - order);
+            if (!(i == 2 && j == 1)) {
+                expected.emplace_back(new_j, 10 * i + j + 1);
+            }
+        }
+        EXPECT_EQ(list_row(m, order[i]), expected) << i;
+    }
+    // Rows alone: entries unchanged, in tree rows too.
+    og_row_matrix* t = make(OG_ROWS_TREE);
+    ASSERT_EQ(og_row_matrix_permute_rows(t, order, 4), 0);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            const double* p = og_row_matrix_find(t, order[i], j);
+            EXPECT_EQ(p != nullptr ? *p : 0.0, i == 2 && j == 1 ? 0.0 : 10 * i + j + 1);
+        }
+    }
+    // Not a permutation, a dense kind, or a column beyond the rows in use: nothing changes.
+    const int repeated[4] = {0, 1, 1, 3}, outside[4] = {0, 1, 2, 4};
+    const Entries before = stored(m);
+    EXPECT_EQ(og_row_matrix_permute(m, repeated), -1);
+    EXPECT_EQ(og_row_matrix_permute(m, outside), -1);
+    EXPECT_EQ(og_row_matrix_permute_rows(m, order, 5), -1);
+    m->used = 3;
+    EXPECT_EQ(og_row_matrix_permute(m, order), -1);
+    EXPECT_EQ(stored(m), before);
+    og_row_matrix* d = make(OG_DENSE_FULL);
+    EXPECT_EQ(og_row_matrix_permute_rows(d, order, 4), -1);
+    EXPECT_EQ(og_row_matrix_permute(d, order), -1);
+    og_row_matrix_free(&d);
+    og_row_matrix_free(&t);
+    og_row_matrix_free(&m);
+}
