@@ -241,34 +241,37 @@ def test_a_quick_transform_move_takes_the_selection_along():
         time.sleep(0.2)  # and rests there
         s.drag(s.line((mx, my), (mx + 100, my + 150), steps=25), step=0.03, hold=0.2)
         s.key("Return")
-        # On the screen the selection's tint follows it too: the place the pixels left is tinted like the
-        # rest of the unselected canvas, the place they went is clear. The commit redraws the tint later
-        # than the key's handling on a loaded machine, so the screen is watched for it.
+        image, moved = save(s, "moved.tif")
+        # The stroke's columns inside the lasso whose ink left its place, in the saved picture's pixels, went
+        # to a place 150 rows lower. They are read, not assumed: the program takes in the newest of the
+        # drag's samples at each tick, so on a loaded machine the lasso cuts its corners short, and how far
+        # the pencil's start taper runs follows the pace of the drag too.
+        dx, dy = canvas.x, canvas.y
+        old_rows, new_rows = range(y0 - dy - 6, y0 - dy + 7), range(y0 - dy + 144, y0 - dy + 157)
+        inked = [x for x in range(x0 - dx, x0 + 120 - dx) if inked_rows(painted, x, old_rows)]
+        lifted = [x for x in inked if not inked_rows(image, x, old_rows)]
+        columns = [x + 100 for x in lifted]
+        assert len(lifted) > 20 and all(inked_rows(image, x, new_rows) for x in columns), \
+            f"the lifted half did not move by the drag: {stroke} -> {moved}"
+        # On the screen the selection's tint follows it too: beside the middle lifted column the place the
+        # pixels left is tinted like the rest of the unselected canvas, the place they went is clear. The
+        # commit redraws the tint later than the key's handling on a loaded machine, so the screen is
+        # watched for it.
+        middle = lifted[len(lifted) // 2] + dx
+        old_place = [(middle, y0 - 6), (middle, y0 + 6)]
+        new_place = [(middle + 100, y0 + 144), (middle + 100, y0 + 156)]
         seen = []
 
         def tint_followed():
             shot = s.look()
-            seen[:] = [shot.getpixel((x0 + 60, y0 - 20)), shot.getpixel((x0 + 160, y0 + 130))]
-            return seen[0] != (255, 255, 255) and seen[1] == (255, 255, 255)
+            seen[:] = [[shot.getpixel(p) for p in old_place], [shot.getpixel(p) for p in new_place]]
+            return all(c != (255, 255, 255) for c in seen[0]) and all(c == (255, 255, 255) for c in seen[1])
         try:
             wait_until("the tint to follow the moved selection", tint_followed, 10)
         except E2EError:
             raise AssertionError(f"the tint did not follow the moved selection: old place {seen[0]}, "
                                  f"new place {seen[1]}") from None
         s.screenshot("moved by the quick transform")
-        image, moved = save(s, "moved.tif")
-        # Columns well inside the lasso where the first save shows ink, in the saved picture's pixels: the
-        # stroke left its place for one 150 rows lower. The ink is read, not assumed: how long the pencil's
-        # start taper runs depends on the pace at which the program took the drag's motion.
-        dx, dy = canvas.x, canvas.y
-        old_rows, new_rows = range(y0 - dy - 6, y0 - dy + 7), range(y0 - dy + 144, y0 - dy + 157)
-        inked = [x for x in range(x0 - dx, x0 + 110 - dx) if inked_rows(painted, x, old_rows)]
-        assert len(inked) > 20, f"the stroke has little ink inside the lasso: {stroke}"
-        lifted = [inked[len(inked) * k // 4] for k in (1, 2, 3)]
-        columns = [x + 100 for x in lifted]
-        assert all(not inked_rows(image, x, old_rows) for x in lifted) and \
-            all(inked_rows(image, x, new_rows) for x in columns), \
-            f"the lifted half did not move by the drag: {stroke} -> {moved}"
 
         # The selection went with its pixels: Delete (from the rectangle selection tool) clears the moved
         # half where it now lies.
