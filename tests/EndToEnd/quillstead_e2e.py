@@ -82,19 +82,45 @@ def _vanished_error():
     return GLib.Error
 
 
-class Node:
-    """One object of the program's accessibility tree, as a person would see it on the screen."""
+def _unanswered(error):
+    """Whether an AT-SPI error says the program's reply did not come within the library's deadline for a
+    call (0.8 s), as against an object that is gone."""
+    return "Did not receive a reply" in str(error)
 
-    def __init__(self, acc):
+
+class Node:
+    """One object of the program's accessibility tree, as a person would see it on the screen. busy reads
+    the program's run time (Session._busy_reading), for calls it is slow to answer."""
+
+    def __init__(self, acc, busy=None):
         self.acc = acc
+        self.busy = busy
+
+    def _ask(self, call):
+        """call()'s answer. A program starved of a core on a loaded machine, or at work, can answer after
+        the library's deadline for the call: the call is made again while the program ran or waited to
+        run, as wait_answer counts only the program's idle time; one it left unanswered while idle fails."""
+        hard = time.monotonic() + 60.0 * SLOW
+        while True:
+            before = self.busy() if self.busy else None
+            started = time.monotonic()
+            try:
+                return call()
+            except _vanished_error() as error:
+                after = self.busy() if self.busy else None
+                if not _unanswered(error) or before is None or after is None or time.monotonic() > hard:
+                    raise
+                busy = after[1] or after[0] - before[0] > 0.1 * (time.monotonic() - started) * 1e9
+                if not busy:
+                    raise
 
     @property
     def role(self):
-        return self.acc.getRoleName()
+        return self._ask(self.acc.getRoleName)
 
     @property
     def name(self):
-        return self.acc.name or ""
+        return self._ask(lambda: self.acc.name) or ""
 
     @property
     def label(self):
@@ -111,15 +137,15 @@ class Node:
         import pyatspi
 
         try:
-            component = self.acc.queryComponent()
+            component = self._ask(self.acc.queryComponent)
         except NotImplementedError:
             # An object with no place on the screen (a QML page's field in a window not yet shown).
             return Rect(0, 0, 0, 0)
-        e = component.getExtents(pyatspi.DESKTOP_COORDS)
+        e = self._ask(lambda: component.getExtents(pyatspi.DESKTOP_COORDS))
         return Rect(e.x, e.y, e.width, e.height)
 
     def has_state(self, state):
-        return self.acc.getState().contains(state)
+        return self._ask(lambda: self.acc.getState().contains(state))
 
     @property
     def enabled(self):
@@ -137,8 +163,7 @@ class Node:
     def text(self):
         """The text of an editable field."""
         try:
-            t = self.acc.queryText()
-            return t.getText(0, t.characterCount)
+            return self._ask(lambda: (lambda t: t.getText(0, t.characterCount))(self.acc.queryText()))
         except NotImplementedError:
             return ""
 
@@ -154,7 +179,7 @@ class Node:
             except _vanished_error():
                 continue  # one child that closed takes none of its siblings with it
             if c is not None:
-                out.append(Node(c))
+                out.append(Node(c, self.busy))
         return out
 
     def walk(self, depth=0, limit=40):
@@ -488,7 +513,7 @@ class Session:
         for i in range(desktop.childCount):
             a = desktop.getChildAtIndex(i)
             if a is not None and a.name == "Quillstead":
-                return Node(a)
+                return Node(a, self._busy_reading)
         return None
 
     def find(self, role=None, name=None, label=None, timeout=10.0, visible=True):
