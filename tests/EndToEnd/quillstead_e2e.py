@@ -517,12 +517,13 @@ class Session:
         return None
 
     def find(self, role=None, name=None, label=None, timeout=10.0, visible=True):
-        """Waits for an object of the program with that role and name or label."""
+        """Waits for an object of the program with that role and name or label; the timeout counts the
+        program's idle time only (wait_answer)."""
         def look():
             app = self.app()
             return app.find(role, name, label, visible) if app else None
 
-        return wait_until(f"{role or 'an object'} {name or label!r}", look, timeout)
+        return self.wait_answer(f"{role or 'an object'} {name or label!r}", look, timeout)
 
     def menubar(self):
         app = self.app()
