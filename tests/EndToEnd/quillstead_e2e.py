@@ -162,8 +162,12 @@ class Node:
     @property
     def text(self):
         """The text of an editable field."""
+        def read():
+            t = self.acc.queryText()
+            return t.getText(0, t.characterCount)
+
         try:
-            return self._ask(lambda: (lambda t: t.getText(0, t.characterCount))(self.acc.queryText()))
+            return self._ask(read)
         except NotImplementedError:
             return ""
 
