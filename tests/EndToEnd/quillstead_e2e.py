@@ -82,6 +82,52 @@ def _vanished_error():
     return GLib.Error
 
 
+def _run_reading(pids):
+    """(run time in nanoseconds of every thread of those processes, whether any of them is runnable), from
+    /proc; None when /proc cannot tell."""
+    total, runnable, seen = 0, False, False
+    for pid in pids:
+        try:
+            tids = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                    total += int(f.read().split()[0])
+                with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+            except (OSError, IndexError, ValueError):
+                continue  # a thread that ended while it was read
+            seen = True
+            runnable = runnable or state == "R"
+    return (total, runnable) if seen else None
+
+
+def _bus_processes(root):
+    """The message bus daemons and accessibility services among the descendants of root."""
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                head, tail = f.read().rsplit(")", 1)
+        except OSError:
+            continue
+        parents[int(entry)] = int(tail.split()[1])
+        names[int(entry)] = head.split("(", 1)[-1]
+    out, todo = [], [root]
+    while todo:
+        parent = todo.pop()
+        for pid, ppid in parents.items():
+            if ppid == parent:
+                todo.append(pid)
+                if names[pid].startswith(("dbus-daemon", "at-spi")):
+                    out.append(pid)
+    return out
+
+
 def _unanswered(error):
     """Whether an AT-SPI error says the program's reply did not come within the library's deadline for a
     call (0.8 s), as against an object that is gone."""
@@ -90,28 +136,30 @@ def _unanswered(error):
 
 class Node:
     """One object of the program's accessibility tree, as a person would see it on the screen. busy reads
-    the program's run time (Session._busy_reading), for calls it is slow to answer."""
+    the run time of the program and its accessibility buses (Session._answering_reading), for calls they
+    are slow to answer."""
 
     def __init__(self, acc, busy=None):
         self.acc = acc
         self.busy = busy
 
     def _ask(self, call):
-        """call()'s answer. A program starved of a core on a loaded machine, or at work, can answer after
-        the library's deadline for the call: the call is made again while the program ran or waited to
-        run, as wait_answer counts only the program's idle time; one it left unanswered while idle fails."""
+        """call()'s answer. A program or bus starved of a core on a loaded machine, or at work, can answer
+        after the library's deadline for the call: the call is made again while any of them ran or waited
+        to run, as wait_answer counts only the program's idle time; one left unanswered while all of them
+        were idle fails."""
         hard = time.monotonic() + 60.0 * SLOW
         while True:
-            before = self.busy() if self.busy else None
-            started = time.monotonic()
             try:
                 return call()
             except _vanished_error() as error:
-                after = self.busy() if self.busy else None
-                if not _unanswered(error) or before is None or after is None or time.monotonic() > hard:
+                if not _unanswered(error) or self.busy is None or time.monotonic() > hard:
                     raise
-                busy = after[1] or after[0] - before[0] > 0.1 * (time.monotonic() - started) * 1e9
-                if not busy:
+                # Read over a short look, so that a call that succeeds costs no reading.
+                before = self.busy()
+                time.sleep(0.05)
+                after = self.busy()
+                if before is None or after is None or not (before[1] or after[1] or after[0] - before[0] > 5e6):
                     raise
 
     @property
@@ -517,7 +565,7 @@ class Session:
         for i in range(desktop.childCount):
             a = desktop.getChildAtIndex(i)
             if a is not None and a.name == "Quillstead":
-                return Node(a, self._busy_reading)
+                return Node(a, self._answering_reading)
         return None
 
     def find(self, role=None, name=None, label=None, timeout=10.0, visible=True):
@@ -617,25 +665,15 @@ class Session:
     def _busy_reading(self):
         """(run time in nanoseconds of every thread of the program and the X server, whether any of those
         threads is runnable), from /proc; None when /proc cannot tell."""
-        total, runnable, seen = 0, False, False
-        for p in (self.program, self.xvfb):
-            if p is None or p.poll() is not None:
-                continue
-            try:
-                tids = os.listdir(f"/proc/{p.pid}/task")
-            except OSError:
-                continue
-            for tid in tids:
-                try:
-                    with open(f"/proc/{p.pid}/task/{tid}/schedstat") as f:
-                        total += int(f.read().split()[0])
-                    with open(f"/proc/{p.pid}/task/{tid}/stat") as f:
-                        state = f.read().rsplit(")", 1)[1].split()[0]
-                except (OSError, IndexError, ValueError):
-                    continue  # a thread that ended while it was read
-                seen = True
-                runnable = runnable or state == "R"
-        return (total, runnable) if seen else None
+        return _run_reading([p.pid for p in (self.program, self.xvfb) if p is not None and p.poll() is None])
+
+    def _answering_reading(self):
+        """_busy_reading over the program and everything an accessibility call passes through: the
+        session's message buses and the accessibility registry (run below the case's dbus-run-session)."""
+        pids = [p.pid for p in (self.program, self.xvfb) if p is not None and p.poll() is None]
+        if self.program is not None and self.program.poll() is None:
+            pids += _bus_processes(os.getppid())
+        return _run_reading(pids)
 
     def settle(self, at_most, interval=0.01, quiet_samples=3, quiet_ns=2_000_000):
         """Waits until the program and the X server have handled what they were sent, at most at_most
