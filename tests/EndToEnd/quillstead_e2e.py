@@ -38,8 +38,16 @@ class E2EError(AssertionError):
     pass
 
 
+# The sessions open now, the latest last: waits while a program runs count its idle time only.
+_sessions = []
+
+
 def wait_until(what, predicate, timeout=10.0, interval=0.05):
-    """Polls until predicate() returns something true; returns it, or raises naming what was awaited."""
+    """Polls until predicate() returns something true; returns it, or raises naming what was awaited.
+    While a session's program runs, the timeout counts only the time it was idle (Session.wait_answer):
+    what is awaited is mostly its answer, which a loaded machine delays."""
+    if _sessions and _sessions[-1].running():
+        return _sessions[-1].wait_answer(what, predicate, timeout)
     deadline = time.monotonic() + timeout * SLOW
     while True:
         value = predicate()
@@ -222,12 +230,12 @@ class Node:
     def children(self):
         out = []
         try:
-            count = self.acc.childCount
+            count = self._ask(lambda: self.acc.childCount)
         except _vanished_error():
             return out  # closed while it was walked: nothing left to see
         for i in range(count):
             try:
-                c = self.acc.getChildAtIndex(i)
+                c = self._ask(lambda: self.acc.getChildAtIndex(i))
             except _vanished_error():
                 continue  # one child that closed takes none of its siblings with it
             if c is not None:
@@ -321,9 +329,11 @@ class Session:
 
     def __enter__(self):
         self._start_display()
+        _sessions.append(self)
         return self
 
     def __exit__(self, kind, value, tb):
+        _sessions.remove(self)
         reported = None
         try:
             if kind is not None:
