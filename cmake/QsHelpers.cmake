@@ -3,6 +3,13 @@
 # Warnings and sanitizers apply to our own targets only.
 add_library(qs_build_flags INTERFACE)
 target_compile_options(qs_build_flags INTERFACE -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC collects its own heap from 128 MB on, and a unity unit of a library or a test program grows to
+  # several hundred: each collection walks it all and hands pages back that the next ones fault in again.
+  # Collecting only beyond 1 GB leaves most units uncollected and compiles them about a fifth faster, for
+  # a peak of at most a fifth more memory.
+  target_compile_options(qs_build_flags INTERFACE --param=ggc-min-heapsize=1048576)
+endif()
 if(QS_SANITIZE STREQUAL "thread")
   target_compile_options(qs_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(qs_build_flags INTERFACE -fsanitize=thread)

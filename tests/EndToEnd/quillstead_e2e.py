@@ -90,28 +90,6 @@ def _vanished_error():
     return GLib.Error
 
 
-def _run_reading(pids):
-    """(run time in nanoseconds of every thread of those processes, whether any of them is runnable), from
-    /proc; None when /proc cannot tell."""
-    total, runnable, seen = 0, False, False
-    for pid in pids:
-        try:
-            tids = os.listdir(f"/proc/{pid}/task")
-        except OSError:
-            continue
-        for tid in tids:
-            try:
-                with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                    total += int(f.read().split()[0])
-                with open(f"/proc/{pid}/task/{tid}/stat") as f:
-                    state = f.read().rsplit(")", 1)[1].split()[0]
-            except (OSError, IndexError, ValueError):
-                continue  # a thread that ended while it was read
-            seen = True
-            runnable = runnable or state == "R"
-    return (total, runnable) if seen else None
-
-
 def _bus_processes(root):
     """The message bus daemons and accessibility services among the descendants of root."""
     parents, names = {}, {}
@@ -289,6 +267,54 @@ def _matches(pattern, text):
     return pattern == text
 
 
+class _ThreadTimes:
+    """Run time and state of a process's threads, read from /proc. The waits read them every few
+    milliseconds, so each thread's two files stay open and are read again in place: opening them anew
+    each time cost the harness more processor time than the program under test spent."""
+
+    def __init__(self):
+        self._files = {}  # (pid, tid) -> (schedstat fd, stat fd)
+
+    def read(self, pid):
+        """(nanoseconds run, state letter) of each live thread of pid."""
+        try:
+            tids = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            return []
+        live = {(pid, tid) for tid in tids}
+        for key in [k for k in self._files if k[0] == pid and k not in live]:
+            self._close(key)
+        found = []
+        for key in live:
+            fds = self._files.get(key)
+            try:
+                if fds is None:
+                    base = f"/proc/{pid}/task/{key[1]}/"
+                    sched = os.open(base + "schedstat", os.O_RDONLY | os.O_CLOEXEC)
+                    try:
+                        stat = os.open(base + "stat", os.O_RDONLY | os.O_CLOEXEC)
+                    except OSError:
+                        os.close(sched)
+                        raise
+                    fds = self._files[key] = (sched, stat)
+                ran = int(os.pread(fds[0], 128, 0).split()[0])
+                state = os.pread(fds[1], 1024, 0).rsplit(b")", 1)[1].split()[0]
+            except (OSError, IndexError, ValueError):
+                self._close(key)  # a thread that ended while it was read
+                continue
+            found.append((ran, state))
+        return found
+
+    def _close(self, key):
+        for fd in self._files.pop(key, ()):
+            with contextlib.suppress(OSError):
+                os.close(fd)
+
+    def close(self):
+        for key in list(self._files):
+            self._close(key)
+
+
 class Session:
     """One program on one private screen. Use as a context manager; each case gets a fresh one."""
 
@@ -312,6 +338,7 @@ class Session:
         self.program = None
         self.shots = 0
         self._last_press = None  # (time of its release, x, y) of the last press
+        self._threads = _ThreadTimes()
 
     # Folders and files of the run.
     def folder(self, name):
@@ -344,6 +371,7 @@ class Session:
             if kind is None and SANITIZED:
                 reported = self._sanitizer_report()
         finally:
+            self._threads.close()
             self._stop_display()
             if kind is None and reported is None:
                 shutil.rmtree(self.root, ignore_errors=True)
@@ -377,6 +405,8 @@ class Session:
                                         stderr=open(self.folder("atspi.log"), "w"))
 
     def _stop_display(self):
+        if self.display is not None:
+            close_x_connection(self.display)
         for p in (self.bus, self.xvfb):
             if p is not None and p.poll() is None:
                 p.terminate()
@@ -675,7 +705,7 @@ class Session:
     def _busy_reading(self):
         """(run time in nanoseconds of every thread of the program and the X server, whether any of those
         threads is runnable), from /proc; None when /proc cannot tell."""
-        return _run_reading([p.pid for p in (self.program, self.xvfb) if p is not None and p.poll() is None])
+        return self._reading([p.pid for p in (self.program, self.xvfb) if p is not None and p.poll() is None])
 
     def _answering_reading(self):
         """_busy_reading over the program and everything an accessibility call passes through: the
@@ -683,7 +713,17 @@ class Session:
         pids = [p.pid for p in (self.program, self.xvfb) if p is not None and p.poll() is None]
         if self.program is not None and self.program.poll() is None:
             pids += _bus_processes(os.getppid())
-        return _run_reading(pids)
+        return self._reading(pids)
+
+    def _reading(self, pids):
+        """(run time in nanoseconds of every thread of those processes, whether any is runnable), or None."""
+        total, runnable, seen = 0, False, False
+        for pid in pids:
+            for ran, state in self._threads.read(pid):
+                seen = True
+                total += ran
+                runnable = runnable or state == b"R"
+        return (total, runnable) if seen else None
 
     def settle(self, at_most, interval=0.01, quiet_samples=3, quiet_ns=2_000_000):
         """Waits until the program and the X server have handled what they were sent, at most at_most
@@ -909,16 +949,28 @@ def _load_xlib():
     return _xlib
 
 
+_x_connections = {}  # display name -> open connection
+
+
 @contextlib.contextmanager
 def _x_connection(display):
+    """The harness's one connection to the display, opened at its first use: the polls ask the server many
+    times a second, and a connection's setup cost more than the question. close_x_connection ends it before
+    the server goes (Xlib ends the process when a server it is connected to disappears)."""
     lib = _load_xlib()
-    connection = lib.XOpenDisplay(display.encode())
-    if not connection:
-        raise E2EError(f"cannot open display {display}")
-    try:
-        yield lib, connection
-    finally:
-        lib.XCloseDisplay(connection)
+    connection = _x_connections.get(display)
+    if connection is None:
+        connection = lib.XOpenDisplay(display.encode())
+        if not connection:
+            raise E2EError(f"cannot open display {display}")
+        _x_connections[display] = connection
+    yield lib, connection
+
+
+def close_x_connection(display):
+    connection = _x_connections.pop(display, None)
+    if connection is not None:
+        _load_xlib().XCloseDisplay(connection)
 
 
 def _attributes(lib, connection, wid):
