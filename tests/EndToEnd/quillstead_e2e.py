@@ -38,8 +38,16 @@ class E2EError(AssertionError):
     pass
 
 
+# The sessions open now, the latest last: waits while a program runs count its idle time only.
+_sessions = []
+
+
 def wait_until(what, predicate, timeout=10.0, interval=0.05):
-    """Polls until predicate() returns something true; returns it, or raises naming what was awaited."""
+    """Polls until predicate() returns something true; returns it, or raises naming what was awaited.
+    While a session's program runs, the timeout counts only the time it was idle (Session.wait_answer):
+    what is awaited is mostly its answer, which a loaded machine delays."""
+    if _sessions and _sessions[-1].running():
+        return _sessions[-1].wait_answer(what, predicate, timeout)
     deadline = time.monotonic() + timeout * SLOW
     while True:
         value = predicate()
@@ -82,19 +90,71 @@ def _vanished_error():
     return GLib.Error
 
 
-class Node:
-    """One object of the program's accessibility tree, as a person would see it on the screen."""
+def _bus_processes(root):
+    """The message bus daemons and accessibility services among the descendants of root."""
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                head, tail = f.read().rsplit(")", 1)
+        except OSError:
+            continue
+        parents[int(entry)] = int(tail.split()[1])
+        names[int(entry)] = head.split("(", 1)[-1]
+    out, todo = [], [root]
+    while todo:
+        parent = todo.pop()
+        for pid, ppid in parents.items():
+            if ppid == parent:
+                todo.append(pid)
+                if names[pid].startswith(("dbus-daemon", "at-spi")):
+                    out.append(pid)
+    return out
 
-    def __init__(self, acc):
+
+def _unanswered(error):
+    """Whether an AT-SPI error says the program's reply did not come within the library's deadline for a
+    call (0.8 s), as against an object that is gone."""
+    return "Did not receive a reply" in str(error)
+
+
+class Node:
+    """One object of the program's accessibility tree, as a person would see it on the screen. busy reads
+    the run time of the program and its accessibility buses (Session._answering_reading), for calls they
+    are slow to answer."""
+
+    def __init__(self, acc, busy=None):
         self.acc = acc
+        self.busy = busy
+
+    def _ask(self, call):
+        """call()'s answer. A program or bus starved of a core on a loaded machine, or at work, can answer
+        after the library's deadline for the call: the call is made again while any of them ran or waited
+        to run, as wait_answer counts only the program's idle time; one left unanswered while all of them
+        were idle fails."""
+        hard = time.monotonic() + 60.0 * SLOW
+        while True:
+            try:
+                return call()
+            except _vanished_error() as error:
+                if not _unanswered(error) or self.busy is None or time.monotonic() > hard:
+                    raise
+                # Read over a short look, so that a call that succeeds costs no reading.
+                before = self.busy()
+                time.sleep(0.05)
+                after = self.busy()
+                if before is None or after is None or not (before[1] or after[1] or after[0] - before[0] > 5e6):
+                    raise
 
     @property
     def role(self):
-        return self.acc.getRoleName()
+        return self._ask(self.acc.getRoleName)
 
     @property
     def name(self):
-        return self.acc.name or ""
+        return self._ask(lambda: self.acc.name) or ""
 
     @property
     def label(self):
@@ -111,15 +171,15 @@ class Node:
         import pyatspi
 
         try:
-            component = self.acc.queryComponent()
+            component = self._ask(self.acc.queryComponent)
         except NotImplementedError:
             # An object with no place on the screen (a QML page's field in a window not yet shown).
             return Rect(0, 0, 0, 0)
-        e = component.getExtents(pyatspi.DESKTOP_COORDS)
+        e = self._ask(lambda: component.getExtents(pyatspi.DESKTOP_COORDS))
         return Rect(e.x, e.y, e.width, e.height)
 
     def has_state(self, state):
-        return self.acc.getState().contains(state)
+        return self._ask(lambda: self.acc.getState().contains(state))
 
     @property
     def enabled(self):
@@ -136,25 +196,28 @@ class Node:
     @property
     def text(self):
         """The text of an editable field."""
-        try:
+        def read():
             t = self.acc.queryText()
             return t.getText(0, t.characterCount)
+
+        try:
+            return self._ask(read)
         except NotImplementedError:
             return ""
 
     def children(self):
         out = []
         try:
-            count = self.acc.childCount
+            count = self._ask(lambda: self.acc.childCount)
         except _vanished_error():
             return out  # closed while it was walked: nothing left to see
         for i in range(count):
             try:
-                c = self.acc.getChildAtIndex(i)
+                c = self._ask(lambda: self.acc.getChildAtIndex(i))
             except _vanished_error():
                 continue  # one child that closed takes none of its siblings with it
             if c is not None:
-                out.append(Node(c))
+                out.append(Node(c, self.busy))
         return out
 
     def walk(self, depth=0, limit=40):
@@ -293,9 +356,11 @@ class Session:
 
     def __enter__(self):
         self._start_display()
+        _sessions.append(self)
         return self
 
     def __exit__(self, kind, value, tb):
+        _sessions.remove(self)
         reported = None
         try:
             if kind is not None:
@@ -540,16 +605,17 @@ class Session:
         for i in range(desktop.childCount):
             a = desktop.getChildAtIndex(i)
             if a is not None and a.name == "Quillstead":
-                return Node(a)
+                return Node(a, self._answering_reading)
         return None
 
     def find(self, role=None, name=None, label=None, timeout=10.0, visible=True):
-        """Waits for an object of the program with that role and name or label."""
+        """Waits for an object of the program with that role and name or label; the timeout counts the
+        program's idle time only (wait_answer)."""
         def look():
             app = self.app()
             return app.find(role, name, label, visible) if app else None
 
-        return wait_until(f"{role or 'an object'} {name or label!r}", look, timeout)
+        return self.wait_answer(f"{role or 'an object'} {name or label!r}", look, timeout)
 
     def menubar(self):
         app = self.app()
@@ -639,11 +705,21 @@ class Session:
     def _busy_reading(self):
         """(run time in nanoseconds of every thread of the program and the X server, whether any of those
         threads is runnable), from /proc; None when /proc cannot tell."""
+        return self._reading([p.pid for p in (self.program, self.xvfb) if p is not None and p.poll() is None])
+
+    def _answering_reading(self):
+        """_busy_reading over the program and everything an accessibility call passes through: the
+        session's message buses and the accessibility registry (run below the case's dbus-run-session)."""
+        pids = [p.pid for p in (self.program, self.xvfb) if p is not None and p.poll() is None]
+        if self.program is not None and self.program.poll() is None:
+            pids += _bus_processes(os.getppid())
+        return self._reading(pids)
+
+    def _reading(self, pids):
+        """(run time in nanoseconds of every thread of those processes, whether any is runnable), or None."""
         total, runnable, seen = 0, False, False
-        for p in (self.program, self.xvfb):
-            if p is None or p.poll() is not None:
-                continue
-            for ran, state in self._threads.read(p.pid):
+        for pid in pids:
+            for ran, state in self._threads.read(pid):
                 seen = True
                 total += ran
                 runnable = runnable or state == b"R"

@@ -50,6 +50,8 @@ def test_the_brush_pad_keys_change_size_opacity_and_slant_and_the_library_keeps_
     columns = COLUMNS
     factory = library_row(os.path.join(os.path.dirname(EXECUTABLE), "Presets", "brushes_noCopic.sqlite3"), columns)
     assert factory is not None, "no factory round brush"
+    factory_radii = library_row(os.path.join(os.path.dirname(EXECUTABLE), "Presets", "brushes_noCopic.sqlite3"),
+                                ("minimumRadius", "maximumRadius"))
     with Session() as s:
         start_with_brush(s, COMMAND, BRUSH)
         s.start()
@@ -83,7 +85,11 @@ def test_the_brush_pad_keys_change_size_opacity_and_slant_and_the_library_keeps_
         (thin, dark1), (thick, dark2), (light_thick, dark3) = bands
         assert thin > 10, f"the first stroke is missing: {bands}"
         assert thick > thin * 1.25, f"B did not make the brush larger: {bands}"
-        assert abs(light_thick - thick) <= 4, f"O changed the size: {bands}"
+        # A stroke's width moves between the brush's minimum and maximum radius with the pressure the
+        # program makes of the mouse's pace, which a loaded machine changes: once the stroke after B came
+        # out at the minimum all along. O changing the size would take it well outside that range.
+        spread = factory_radii[1] / factory_radii[0]
+        assert max(light_thick, thick) <= min(light_thick, thick) * spread + 4, f"O changed the size: {bands}"
         assert dark3 > dark2 + 25, f"O did not make the brush lighter: {bands}"
 
         s.menu("File", "Exit")

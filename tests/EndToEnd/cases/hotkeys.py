@@ -17,12 +17,18 @@ def dark_box(shot, rect):
     return None if box is None else (box[0] + rect.x, box[1] + rect.y, box[2] + rect.x, box[3] + rect.y)
 
 
+# Below this grey a saved pixel holds the pencil's ink. The pencil's darkness follows the pace at which the
+# program took in the drag: on a loaded machine a whole stroke came out lighter than grey 200, so the cases
+# look for ink, not for dark ink.
+INK = 240
+
+
 def mirrored_share(image):
-    """The share of the dark pixels of the lower half whose mirror image across the middle row is dark too."""
+    """The share of the inked pixels of the lower half whose mirror image across the middle row is inked too."""
     from PIL import Image, ImageFilter, ImageOps
 
     plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
-    dark = Image.alpha_composite(plain, image).convert("L").point(lambda v: 255 if v < 200 else 0)
+    dark = Image.alpha_composite(plain, image).convert("L").point(lambda v: 255 if v < INK else 0)
     mirror = ImageOps.flip(dark).filter(ImageFilter.MaxFilter(7))
     w, h = image.size
     lower = [(x, y) for y in range(h // 2 + 4, h) for x in range(w) if dark.getpixel((x, y))]
@@ -31,13 +37,13 @@ def mirrored_share(image):
     return sum(1 for x, y in lower if mirror.getpixel((x, y))) / len(lower)
 
 
-def dark_rows(image, x, rows):
-    """The rows among those given where the column x (or a neighbour) of the saved image is near black."""
+def inked_rows(image, x, rows):
+    """The rows among those given where the column x (or a neighbour) of the saved image holds ink."""
     from PIL import Image
 
     plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
     grey = Image.alpha_composite(plain, image).convert("L")
-    return [y for y in rows if any(grey.getpixel((x + d, y)) < 200 for d in (-1, 0, 1))]
+    return [y for y in rows if any(grey.getpixel((x + d, y)) < INK for d in (-1, 0, 1))]
 
 
 def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
@@ -111,10 +117,10 @@ def test_a_held_layer_move_key_and_the_selection_keys_with_clear():
         s.key("Return")
         image, box = save(s, "moved.tif")
         dx, dy = canvas.x, canvas.y
-        assert not dark_rows(image, cx - dx, range(cy - dy + 5, cy - dy + 56)), "the drag with V held painted"
+        assert not inked_rows(image, cx - dx, range(cy - dy + 5, cy - dy + 56)), "the drag with V held painted"
         s.drag(s.line((x0, y0 + 200), (x0 + 100, y0 + 200), steps=15))
         image, box = save(s, "painted after move.tif")
-        assert dark_rows(image, x0 + 50 - dx, range(y0 - dy + 190, y0 - dy + 211)), \
+        assert inked_rows(image, x0 + 50 - dx, range(y0 - dy + 190, y0 - dy + 211)), \
             "the brush did not come back after V"
 
         # M: the rectangle selection; Delete clears what it holds, here the first stroke's left half.
@@ -124,9 +130,9 @@ def test_a_held_layer_move_key_and_the_selection_keys_with_clear():
         s.screenshot("cleared")
         image, box = save(s, "cleared.tif")
         band = range(y0 - dy - 10, y0 - dy + 11)
-        assert all(not dark_rows(image, x - dx, band) for x in range(x0 + 10, x0 + 90, 10)), \
+        assert all(not inked_rows(image, x - dx, band) for x in range(x0 + 10, x0 + 90, 10)), \
             "paint is left inside the cleared selection"
-        assert dark_rows(image, x0 + 150 - dx, band), "the clear reached beyond the selection"
+        assert inked_rows(image, x0 + 150 - dx, band), "the clear reached beyond the selection"
 
 
 def test_a_drag_with_v_held_past_the_key_repeat_moves_the_layer_by_the_drag():
@@ -181,9 +187,9 @@ def test_the_colour_picker_held_by_i_and_by_alt_alone():
 
         dx, dy = canvas.x, canvas.y
         row = y0 - dy
-        assert dark_rows(image, x0 + 180 - dx, range(row + 110, row + 131)), "no brush after the held keys"
+        assert inked_rows(image, x0 + 180 - dx, range(row + 110, row + 131)), "no brush after the held keys"
         for x in (x0 + 100, x0 + 260):
-            assert not dark_rows(image, x - dx, range(row + 110, row + 131)), \
+            assert not inked_rows(image, x - dx, range(row + 110, row + 131)), \
                 f"the drag with the key held at {x} painted"
 
 
@@ -216,7 +222,7 @@ def test_a_quick_transform_move_takes_the_selection_along():
         canvas = s.canvas_rect()
         x0, y0 = canvas.x + canvas.w // 4, canvas.y + canvas.h // 3
         s.drag(s.line((x0, y0), (x0 + 300, y0), steps=30))
-        image, stroke = save(s, "stroke.tif")
+        painted, stroke = save(s, "stroke.tif")
         assert stroke is not None, "nothing painted"
 
         # Q, then a lasso around the stroke's left half: the selected pixels are lifted for the move.
@@ -235,31 +241,37 @@ def test_a_quick_transform_move_takes_the_selection_along():
         time.sleep(0.2)  # and rests there
         s.drag(s.line((mx, my), (mx + 100, my + 150), steps=25), step=0.03, hold=0.2)
         s.key("Return")
-        # On the screen the selection's tint follows it too: the place the pixels left is tinted like the
-        # rest of the unselected canvas, the place they went is clear. The commit redraws the tint later
-        # than the key's handling on a loaded machine, so the screen is watched for it.
+        image, moved = save(s, "moved.tif")
+        # The stroke's columns inside the lasso whose ink left its place, in the saved picture's pixels, went
+        # to a place 150 rows lower. They are read, not assumed: the program takes in the newest of the
+        # drag's samples at each tick, so on a loaded machine the lasso cuts its corners short, and how far
+        # the pencil's start taper runs follows the pace of the drag too.
+        dx, dy = canvas.x, canvas.y
+        old_rows, new_rows = range(y0 - dy - 6, y0 - dy + 7), range(y0 - dy + 144, y0 - dy + 157)
+        inked = [x for x in range(x0 - dx, x0 + 120 - dx) if inked_rows(painted, x, old_rows)]
+        lifted = [x for x in inked if not inked_rows(image, x, old_rows)]
+        columns = [x + 100 for x in lifted]
+        assert len(lifted) > 20 and all(inked_rows(image, x, new_rows) for x in columns), \
+            f"the lifted half did not move by the drag: {stroke} -> {moved}"
+        # On the screen the selection's tint follows it too: beside the middle lifted column the place the
+        # pixels left is tinted like the rest of the unselected canvas, the place they went is clear. The
+        # commit redraws the tint later than the key's handling on a loaded machine, so the screen is
+        # watched for it.
+        middle = lifted[len(lifted) // 2] + dx
+        old_place = [(middle, y0 - 6), (middle, y0 + 6)]
+        new_place = [(middle + 100, y0 + 144), (middle + 100, y0 + 156)]
         seen = []
 
         def tint_followed():
             shot = s.look()
-            seen[:] = [shot.getpixel((x0 + 60, y0 - 20)), shot.getpixel((x0 + 160, y0 + 130))]
-            return seen[0] != (255, 255, 255) and seen[1] == (255, 255, 255)
+            seen[:] = [[shot.getpixel(p) for p in old_place], [shot.getpixel(p) for p in new_place]]
+            return all(c != (255, 255, 255) for c in seen[0]) and all(c == (255, 255, 255) for c in seen[1])
         try:
             wait_until("the tint to follow the moved selection", tint_followed, 10)
         except E2EError:
             raise AssertionError(f"the tint did not follow the moved selection: old place {seen[0]}, "
                                  f"new place {seen[1]}") from None
         s.screenshot("moved by the quick transform")
-        image, moved = save(s, "moved.tif")
-        # Columns well inside the lasso, in the saved picture's pixels: the stroke left its place for one
-        # 150 rows lower.
-        dx, dy = canvas.x, canvas.y
-        lifted = [x - dx for x in (x0 + 30, x0 + 60, x0 + 90)]
-        columns = [x + 100 for x in lifted]
-        old_rows, new_rows = range(y0 - dy - 6, y0 - dy + 7), range(y0 - dy + 144, y0 - dy + 157)
-        assert all(not dark_rows(image, x, old_rows) for x in lifted) and \
-            all(dark_rows(image, x, new_rows) for x in columns), \
-            f"the lifted half did not move by the drag: {stroke} -> {moved}"
 
         # The selection went with its pixels: Delete (from the rectangle selection tool) clears the moved
         # half where it now lies.
@@ -269,6 +281,6 @@ def test_a_quick_transform_move_takes_the_selection_along():
         s.settle(2 * SLOW)
         s.screenshot("selection cleared")
         image, left = save(s, "cleared.tif")
-        assert all(not dark_rows(image, x, new_rows) for x in columns), \
+        assert all(not inked_rows(image, x, new_rows) for x in columns), \
             f"the moved half is still there, outside the selection: {left}"
-        assert dark_rows(image, x0 + 250 - dx, old_rows), "the clear reached the half that was not selected"
+        assert inked_rows(image, x0 + 250 - dx, old_rows), "the clear reached the half that was not selected"

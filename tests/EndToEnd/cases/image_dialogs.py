@@ -7,7 +7,7 @@ import os
 import re
 import time
 
-from quillstead_e2e import SLOW, Session, read_image, run_tool, wait_until
+from quillstead_e2e import SLOW, Session, Window, read_image, run_tool, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAME = os.path.join(os.path.dirname(HERE), "same_composite.py")
@@ -41,11 +41,14 @@ def _file_dialog(s, menu, title, path):
 
 def _open(s, path):
     s.menu("File", "Open...")
-    # A changed picture is offered for saving first: not saved.
-    asked = wait_until("the open dialog or the save question",
-                       lambda: s.window(re.compile(r"Open.*")) or s.window(re.compile(r"Quillstead( Pro)?")), 10.0)
-    if not asked.title.startswith("Open"):
-        s.answer(asked.title, "No")
+    # A changed picture is offered for saving first: not saved. The question is told by its No button, not
+    # by its title: other windows of the program may show under the program's name while the dialog opens.
+    def asked():
+        app = s.app()
+        return s.window(re.compile(r"Open.*")) or (app.find("push button", label="No") if app else None)
+
+    if not isinstance(s.wait_answer("the open dialog or the save question", asked, 10.0), Window):
+        s.answer(re.compile(r"Quillstead( Pro)?"), "No")
     dialog = s.wait_window(re.compile(r"Open.*"))
     s.focus(dialog)
     field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)

@@ -9,7 +9,7 @@ import os
 import sys
 import time
 
-from quillstead_e2e import SLOW, Session, painted_box, read_image, run_tool, wait_until
+from quillstead_e2e import SLOW, E2EError, Session, painted_box, read_image, run_tool, wait_until
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The layouts of the panes and windows, shared with their own cases.
@@ -362,10 +362,17 @@ def tools_and_guides(r):
     # A wavy drag across the canvas lays its paint along the ruler's line.
     wave = [(700 + 12 * i, 640 + (40 if i % 2 else -40)) for i in range(40)]
     s.drag(wave, step=0.02)
-    # Read once the screen stops changing: under load the ruler was once seen without its body just after.
+    # The stroke reaches the screen in the program's own time: under load a steady screen once showed only
+    # its last stretch, so its ink is awaited while the program works (only idle time counts), then read
+    # once the screen stops changing (the ruler was once seen without its body just after).
+    box = (650, 520, 1250, 760)
+    try:
+        s.wait_answer("the stroke along the ruler", lambda: len(ink_points(ruler, r.look(), box)) > 200)
+    except E2EError:
+        pass  # the check below says what the screen shows
     steady(r)
     after = r.shot("05-stroke-on-the-ruler")
-    points = ink_points(ruler, after, (650, 520, 1250, 760))
+    points = ink_points(ruler, after, box)
     assert len(points) > 200, f"the stroke left only {len(points)} pixels"
     assert straightness(points) < 10, f"the stroke is not straight along the ruler: {straightness(points):.1f}"
     s.key("r")

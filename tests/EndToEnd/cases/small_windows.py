@@ -167,6 +167,8 @@ def test_the_brush_groups_menu_button_pops_the_radial_menu_and_a_flick_north_mak
             s.move(bx, by - 10 * i)
             time.sleep(0.02)  # the drag's pace
         s.xdotool("mouseup", 1)
-        wait_until("the new set in the library", lambda: "Set 01" in field_texts(s), 10.0)
+        # The new set reaches the accessibility tree in the program's own time and a walk of the whole tree
+        # is slow on a loaded machine: only the program's idle time counts.
+        s.wait_answer("the new set in the library", lambda: "Set 01" in field_texts(s), 10.0)
         tool_window(s, "Brush Library")
         s.screenshot("a new brush set")

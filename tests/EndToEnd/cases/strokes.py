@@ -1,6 +1,6 @@
 """Fast drags: the pointer jumps 100 px between five events, and the stroke still starts where the button
 went down and reaches the last event. The first drag after the start is one of them."""
-from quillstead_e2e import Rect, Session, wait_until
+from quillstead_e2e import SLOW, Rect, Session, wait_until
 
 
 def ink_box(session, canvas):
@@ -22,10 +22,12 @@ def test_a_fast_drag_paints_from_the_press_to_the_last_event():
             points = [(x0 + 100 * i, y) for i in range(6)]
             s.drag(points, step=0.0, hold=0.0)
             # A loaded machine shows the stroke while its last dabs are still drawn: its box is read once it
-            # reaches the last event or stops growing.
+            # reaches the last event or stops growing while the program is quiet (a starved program draws
+            # nothing between two looks either).
             seen = []
 
             def drawn():
+                s.settle(1.0 * SLOW)
                 box = ink_box(s, Rect(canvas.x, y - 20, canvas.w, 40))
                 done = box is not None and (box[2] >= x0 + 500 - 8 or (seen and seen[-1] == box))
                 seen.append(box)
