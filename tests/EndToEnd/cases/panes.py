@@ -51,10 +51,13 @@ def test_panes_dock_to_the_main_frame_and_snap_back_after_a_drag():
         bar, column = wait_until("both panes docked to the frame", docked, timeout=30)
         assert bar.rect.h == 30, bar
         assert (column.rect.w, column.rect.h) == (260, 460), column
-        shot = session.screenshot("docked")
-        # The bar's content and the column's title band are drawn.
-        assert colour_near(shot.getpixel((bar.rect.x + 30, bar.rect.y + 15)), SWATCH)
-        title = shot.getpixel((column.rect.x + 20, column.rect.y + 8))
+        # The bar's content and the column's title band are drawn: the X tree shows the docked places before
+        # a slow (sanitized) program has painted the panes there.
+        swatch_at, title_at = (bar.rect.x + 30, bar.rect.y + 15), (column.rect.x + 20, column.rect.y + 8)
+        shot = session.awaited("docked", "the docked panes drawn", lambda p: colour_near(p.getpixel(swatch_at), SWATCH)
+                               and p.getpixel(title_at)[2] > p.getpixel(title_at)[0])
+        assert colour_near(shot.getpixel(swatch_at), SWATCH)
+        title = shot.getpixel(title_at)
         assert title[2] > title[0], "the right-docked look has the blue title band"
 
         # Dragged by its left grip into the frame, the bar floats; near the bottom edge it snaps and docks.
