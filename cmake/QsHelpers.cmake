@@ -110,7 +110,7 @@ function(qs_add_library target)
       list(FILTER sources EXCLUDE REGEX "^${nested_dir}/")
     endif()
   endforeach()
-  add_library(${target} STATIC ${sources})
+  add_library(${target} ${QS_LIBRARY_TYPE} ${sources})
   if(QS_UNITY_LIBS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QS_UNITY_LIBS_BATCH})
     # In a group every source is an included file, so GCC takes a class defined in one for a header's

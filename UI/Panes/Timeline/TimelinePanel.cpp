@@ -191,7 +191,7 @@ om::RefPtr<TpPaneDropList> TpTimelinePanel::createGhostCountList(const char* nam
     list->setMenuFontName(IString(u"Microsoft Sans Serif"));
     list->setMenuTextColor(omUI::Color::create(89, 89, 89, 255).get());
     for (int n = 1; n <= 10; ++n) {
-        char text[8];
+        char text[12];
         std::snprintf(text, sizeof(text), "%d", n);
         list->addItem(IString(text, omString::kUTF8Encoding));
     }
