@@ -3,9 +3,11 @@ a drag to the left makes it lighter, with "/" held a drag turns its slant, and "
 strokes painted after each change show it in the saved TIFF (read with Pillow, checked with tiffinfo),
 and the brush library the program writes keeps the changed brush: its user copy, read with Python's
 sqlite3 after the program quit, differs from the factory brush beside the program. Another key pressed
-while B is held ends the pad's hold: a drag then paints with the brush as it was."""
+while B is held ends the pad's hold: a drag then paints with the brush as it was; so does B let go while the
+save dialog is up."""
 import glob
 import os
+import re
 import sqlite3
 import time
 
@@ -133,3 +135,43 @@ def test_a_key_pressed_while_b_is_held_ends_the_pads_key_drag():
         (first, _), (second, _) = [stroke_band(image, middle - canvas.x, row - canvas.y, 60, 235) for row in rows]
         assert first > 10, f"the first stroke is missing: {first} rows"
         assert abs(second - first) <= 3, f"the drag after the hold did not paint with the same brush: {first} -> {second}"
+
+
+def test_b_let_go_while_the_save_dialog_is_up_ends_the_pads_key_drag():
+    with Session() as s:
+        start_with_brush(s, COMMAND, BRUSH)
+        s.start()
+        canvas = s.canvas_rect()
+        left, right = canvas.x + canvas.w // 6, canvas.x + canvas.w // 2
+        rows = [canvas.y + canvas.h * k // 8 for k in (3, 5)]
+        middle = (left + right) // 2
+        s.drag(s.line((left, rows[0]), (right, rows[0]), steps=30))
+
+        # B held over the canvas, Save As opened with the mouse, B let go into the dialog, Escape.
+        s.move(left, rows[1])
+        s.key_down("b")
+        try:
+            time.sleep(0.3 * SLOW)  # the key held a moment, as a person holds it
+            s.menu("File", "Save As...")
+            dialog = s.wait_window(re.compile(r"Save.*"))
+            s.focus(dialog)
+            s.wait_keyboard(dialog)
+        finally:
+            s.key_up("b")
+        s.settle(2 * SLOW)
+        s.key("Escape")
+        s.wait_no_window(dialog.title)
+        s.settle(2 * SLOW)
+
+        # The pointer across the canvas and a drag there: they paint with the brush as it was.
+        s.move(right, rows[1])
+        s.move(left, rows[1])
+        s.drag(s.line((left, rows[1]), (right, rows[1]), steps=30))
+        s.settle(2 * SLOW)
+        s.screenshot("after the dialog")
+
+        image, box = save(s, "after the dialog.tif")
+        assert box is not None, "nothing painted"
+        (first, _), (second, _) = [stroke_band(image, middle - canvas.x, row - canvas.y, 60, 235) for row in rows]
+        assert first > 10, f"the first stroke is missing: {first} rows"
+        assert abs(second - first) <= 3, f"the drag after the dialog did not paint with the same brush: {first} -> {second}"
