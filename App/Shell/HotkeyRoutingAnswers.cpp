@@ -20,7 +20,7 @@ public:
     void trigger(int key) override { handler().keyTyped(key); }
     void holdBegin(int key) override { handler().keyHeld(key); }
     void holdEnd(int key) override { handler().keyReleased(key); }
-    void releaseHeldKey() override { handler().endHold(); }
+    void releaseHeldKey() override { handler().endHoldWithoutRelease(); }
     omString::IString labelWithKey(const omString::IString& text, int flags, int key) override {
         return handler().labelWithKey(text, flags != 0, key);
     }

@@ -27,7 +27,8 @@ public:
     virtual void trigger(int key) = 0;
     virtual void holdBegin(int key) = 0;
     virtual void holdEnd(int key) = 0;
-    // Ends a held (spring-loaded) hotkey, as when the frame is minimised or the program deactivated.
+    // Ends a held (spring-loaded) hotkey whose release will not come: the frame minimised, the program
+    // deactivated or a modal window over the frame.
     virtual void releaseHeldKey() = 0;
 
     // A menu item's text with its shortcut part showing the key.

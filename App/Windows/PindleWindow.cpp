@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -40,6 +41,25 @@ bool isRegularFile(const omString::IString& path) {
     struct stat st {};
     return ::stat(name.toLocal8Bit().constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// A modal window over the frame takes the keyboard: the release of a held key goes to it and never
+// reaches the key routing, so the hold ends as the frame is blocked, as it does when deactivated.
+class HoldEndsWhenBlocked final : public QObject {
+public:
+    HoldEndsWhenBlocked(HWND frame, QWidget* host) : QObject(host), m_frame(frame) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A destroyed frame's host lingers, hidden, until its deferred deletion.
+        if (event->type() == QEvent::WindowBlocked && hostWidget(m_frame) == watched) {
+            if (TpHotkeyRouting* hotkeys = TpHotkeyRouting::current()) {
+                hotkeys->releaseHeldKey();
+            }
+        }
+        return false;
+    }
+
+private:
+    HWND m_frame;
+};
 
 }  // namespace
 
@@ -125,6 +145,9 @@ bool TpWin32PindleWindow::create() {
                          const bool active = state == Qt::ApplicationActive;
                          SendMessage(frame, WM_ACTIVATEAPP, active ? 1 : 0, active ? 1 : 0);
                      });
+    // Qt tells both the frame's window and its widget; the widget's event is the one watched.
+    QWidget* host = hostWidget(frame);
+    host->installEventFilter(new HoldEndsWhenBlocked(frame, host));
     // The frame stands for the toolkit's main window: wheel messages addressed to it go to the panel
     // under the cursor.
     TpWinEventFilter::setPlaceholderMainWindow(handle());

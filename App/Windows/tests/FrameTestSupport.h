@@ -115,7 +115,10 @@ public:
         j.note("holdEnd " + std::to_string(key));
         holding[key] = false;
     }
-    void releaseHeldKey() override { j.note("releaseHeldKey"); }
+    void releaseHeldKey() override {
+        j.note("releaseHeldKey");
+        holding.clear();
+    }
     omString::IString labelWithKey(const omString::IString& text, int, int key) override {
         std::u16string t(text.c_str(), static_cast<std::size_t>(text.length()));
         t = t.substr(0, t.find(u'\t'));

@@ -1,6 +1,7 @@
 // Key routing: which key messages the hotkey handler and the accelerators get, with the input-capture
 // modes, the repeat bit, blocked shortcuts, pending holds, edit-control focus and Alt held alone.
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -105,7 +106,7 @@ TEST_F(KeyRouting, KeysUnderAModalBoxOrAPopupNeverReachTheHotkeys) {
         EXPECT_FALSE(route(WM_KEYDOWN, VK_SPACE));
         popup.close();
     }
-    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_EQ(journal.lines, std::vector<std::string>{"releaseHeldKey"}) << "only the box's blocking of the frame";
     EXPECT_TRUE(route(WM_KEYDOWN, 'A')) << "with both gone the key is the hotkeys' again";
 }
 
@@ -114,6 +115,28 @@ TEST_F(KeyRouting, AHeldCommandEndsWithItsKeyUp) {
     EXPECT_TRUE(route(WM_KEYUP, VK_SPACE, 1 | KF_UP_BIT | KF_REPEAT_BIT));
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"holdBegin " + std::to_string(Qt::Key_Space),
                                                        "holdEnd " + std::to_string(Qt::Key_Space)}));
+}
+
+// A modal dialog takes the keyboard, so the held key's release goes to it and never to the routing: the
+// hold ends as the dialog blocks the frame. A modeless window over the frame leaves the hold alone.
+TEST_F(KeyRouting, AModalDialogOverTheFrameEndsTheHeldKeyAndAModelessWindowDoesNot) {
+    const std::string space = std::to_string(Qt::Key_Space);
+    EXPECT_TRUE(route(WM_KEYDOWN, VK_SPACE));
+    QWidget tool(nullptr, Qt::Tool);
+    tool.show();
+    tool.activateWindow();
+    EXPECT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == &tool; }));
+    EXPECT_TRUE(hotkeys.isHoldActive(Qt::Key_Space)) << "a tool window took the hold";
+
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    EXPECT_FALSE(hotkeys.isHoldActive(Qt::Key_Space)) << "held under the modal dialog";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &release);
+    dialog.reject();
+    EXPECT_FALSE(hotkeys.isHoldActive(Qt::Key_Space));
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"holdBegin " + space, "releaseHeldKey"}));
 }
 
 TEST_F(KeyRouting, TheWheelAndAccessibilityQueriesFollowTheirOwnRules) {

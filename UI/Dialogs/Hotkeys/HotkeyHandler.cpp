@@ -310,6 +310,21 @@ bool TpWinHotkeyHandler::endHold() {
     if ((s.hasViewController() && s.viewInputBlocked()) || !m_holdActive) {
         return false;
     }
+    const int32_t command = finishHold();
+    const bool markingMenuKey = command >= 2550 && command <= 2555;
+    return !(markingMenuKey || command == kAltHold || command == kShiftKey);
+}
+
+// The view's input is most often suspended just because of the dialog over the frame (Save As keeps it
+// so while its file dialog is up): a hold left for later would steer the pointer once that is over.
+void TpWinHotkeyHandler::endHoldWithoutRelease() {
+    if (m_holdActive) {
+        finishHold();
+    }
+}
+
+int32_t TpWinHotkeyHandler::finishHold() {
+    TpHotkeyServices& s = TpHotkeyServices::current();
     s.endTemporaryTool();
     const int32_t command = m_heldCommand;
     m_holdActive = false;
@@ -319,6 +334,5 @@ bool TpWinHotkeyHandler::endHold() {
     if (isBrushPadCommand(command)) {
         s.endKeyAdjust();
     }
-    const bool markingMenuKey = command >= 2550 && command <= 2555;
-    return !(markingMenuKey || command == kAltHold || command == kShiftKey);
+    return command;
 }

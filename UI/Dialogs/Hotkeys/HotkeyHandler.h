@@ -120,12 +120,18 @@ public:
     virtual void keyReleased(int key);
     // Ends an active hold; true when the key press that caused the call is to be swallowed.
     bool endHold();
+    // Ends an active hold whose key's release will not come here (the frame minimised, the program
+    // deactivated, a modal window over the frame), whatever the view's state.
+    void endHoldWithoutRelease();
     bool holdActive() const { return m_holdActive; }
     // A hold is active and the key's command began it (Alt also for the colour picker it became).
     bool holdsKey(int key) const;
     int32_t heldCommand() const { return m_heldCommand; }
 
 private:
+    // Ends the active hold; the command it held.
+    int32_t finishHold();
+
     bool m_holdActive = false;
     int32_t m_heldCommand = -1;
     std::map<int, int32_t> m_keyMap;

@@ -3,9 +3,12 @@ a drag to the left makes it lighter, with "/" held a drag turns its slant, and "
 strokes painted after each change show it in the saved TIFF (read with Pillow, checked with tiffinfo),
 and the brush library the program writes keeps the changed brush: its user copy, read with Python's
 sqlite3 after the program quit, differs from the factory brush beside the program. Another key pressed
-while B is held ends the pad's hold: a drag then paints with the brush as it was."""
+while B is held ends the pad's hold: a drag then paints with the brush as it was; so does B let go while the
+save dialog is up."""
+import contextlib
 import glob
 import os
+import re
 import sqlite3
 import time
 
@@ -105,31 +108,71 @@ def test_the_brush_pad_keys_change_size_opacity_and_slant_and_the_library_keeps_
         assert angle > factory[2] + 5, f"slant {angle} against the factory's {factory[2]}"
 
 
+def paint_first_stroke(s):
+    """Starts the program with the brush and paints a stroke; gives the canvas, the stroke's ends and the
+    rows of it and of the stroke to compare with it."""
+    start_with_brush(s, COMMAND, BRUSH)
+    s.start()
+    canvas = s.canvas_rect()
+    left, right = canvas.x + canvas.w // 6, canvas.x + canvas.w // 2
+    rows = [canvas.y + canvas.h * k // 8 for k in (3, 5)]
+    s.drag(s.line((left, rows[0]), (right, rows[0]), steps=30))
+    return canvas, left, right, rows
+
+
+@contextlib.contextmanager
+def b_held(s, at):
+    """B held down at the place, a moment before and all through the block, as a person holds it."""
+    s.move(*at)
+    s.key_down("b")
+    try:
+        time.sleep(0.3 * SLOW)
+        yield
+    finally:
+        s.key_up("b")
+
+
+def assert_same_brush(s, canvas, left, right, rows, shot, picture, after):
+    """The second stroke, painted after what is named, is as wide as the first."""
+    s.settle(2 * SLOW)
+    s.screenshot(shot)
+    image, box = save(s, picture)
+    assert box is not None, "nothing painted"
+    middle = (left + right) // 2
+    (first, _), (second, _) = [stroke_band(image, middle - canvas.x, row - canvas.y, 60, 235) for row in rows]
+    assert first > 10, f"the first stroke is missing: {first} rows"
+    assert abs(second - first) <= 3, f"the drag after {after} did not paint with the same brush: {first} -> {second}"
+
+
 def test_a_key_pressed_while_b_is_held_ends_the_pads_key_drag():
     with Session() as s:
-        start_with_brush(s, COMMAND, BRUSH)
-        s.start()
-        canvas = s.canvas_rect()
-        left, right = canvas.x + canvas.w // 6, canvas.x + canvas.w // 2
-        rows = [canvas.y + canvas.h * k // 8 for k in (3, 5)]
-        middle = (left + right) // 2
-        s.drag(s.line((left, rows[0]), (right, rows[0]), steps=30))
+        canvas, left, right, rows = paint_first_stroke(s)
 
         # B held, X pressed and let go: the press only ends the hold, and the drag with B still down paints.
-        s.move(left, rows[1])
-        s.key_down("b")
-        try:
-            time.sleep(0.3 * SLOW)  # the key held a moment, as a person holds it
+        with b_held(s, (left, rows[1])):
             s.key("x")
             s.settle(2 * SLOW)
             s.drag(s.line((left, rows[1]), (right, rows[1]), steps=30))
-        finally:
-            s.key_up("b")
-        s.settle(2 * SLOW)
-        s.screenshot("after the drag")
+        assert_same_brush(s, canvas, left, right, rows, "after the drag", "after the hold.tif", "the hold")
 
-        image, box = save(s, "after the hold.tif")
-        assert box is not None, "nothing painted"
-        (first, _), (second, _) = [stroke_band(image, middle - canvas.x, row - canvas.y, 60, 235) for row in rows]
-        assert first > 10, f"the first stroke is missing: {first} rows"
-        assert abs(second - first) <= 3, f"the drag after the hold did not paint with the same brush: {first} -> {second}"
+
+def test_b_let_go_while_the_save_dialog_is_up_ends_the_pads_key_drag():
+    with Session() as s:
+        canvas, left, right, rows = paint_first_stroke(s)
+
+        # B held over the canvas, Save As opened with the mouse, B let go into the dialog, Escape.
+        with b_held(s, (left, rows[1])):
+            s.menu("File", "Save As...")
+            dialog = s.wait_window(re.compile(r"Save.*"))
+            s.focus(dialog)
+            s.wait_keyboard(dialog)
+        s.settle(2 * SLOW)
+        s.key("Escape")
+        s.wait_no_window(dialog.title)
+        s.settle(2 * SLOW)
+
+        # The pointer across the canvas and a drag there: they paint with the brush as it was.
+        s.move(right, rows[1])
+        s.move(left, rows[1])
+        s.drag(s.line((left, rows[1]), (right, rows[1]), steps=30))
+        assert_same_brush(s, canvas, left, right, rows, "after the dialog", "after the dialog.tif", "the dialog")

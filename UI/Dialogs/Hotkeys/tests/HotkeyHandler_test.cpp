@@ -87,7 +87,9 @@ protected:
 
 TEST_F(HotkeyHandlerTest, KeySequencesDriveCommandsHoldsAndToolsByTheirKind) {
     struct Step {
-        char what;  // 'p' press, 'r' release, 'b' input blocked, 'u' unblocked, 'v' no view, 's' the hold state
+        // 'p' press, 'r' release, 'b' input blocked, 'u' unblocked, 'v' no view, 's' the hold state,
+        // 'w' the window ends the hold (minimised, deactivated or blocked by a modal window)
+        char what;
         int key;
     };
     struct Case {
@@ -144,6 +146,14 @@ TEST_F(HotkeyHandlerTest, KeySequencesDriveCommandsHoldsAndToolsByTheirKind) {
          {{'p', 'O'}, {'v', 0}, {'r', 'O'}, {'s', 0}},
          {"handled"},
          {"pad 2083", "pad end", "idle"}},
+        {"a modal window over the frame ends the pad's key drag while input is blocked", 0, true, false,
+         {{'p', 'B'}, {'b', 0}, {'w', 0}, {'s', 0}, {'w', 0}, {'u', 0}, {'p', 'X'}},
+         {"handled", "handled"},
+         {"pad 2082", "endTemporary", "pad end", "idle", "exec 606"}},
+        {"and the pan of the space bar", 0, true, false,
+         {{'p', kSpace}, {'b', 0}, {'w', 0}, {'s', 0}},
+         {"handled"},
+         {"begin 502", "endTemporary", "idle"}},
         {"a press that ends the brush pad's hold ends its key drag", 0, true, false,
          {{'p', 'B'}, {'p', 'X'}, {'s', 0}, {'r', 'B'}},
          {"handled", "swallowed"},
@@ -170,6 +180,7 @@ TEST_F(HotkeyHandlerTest, KeySequencesDriveCommandsHoldsAndToolsByTheirKind) {
             case 'r': release(s.key); break;
             case 'b': program.blocked = true; break;
             case 'v': program.view = false; break;
+            case 'w': handler.endHoldWithoutRelease(); break;
             case 's':
                 program.journal.push_back(handler.holdActive() ? "held " + std::to_string(handler.heldCommand()) : "idle");
                 break;
