@@ -13,6 +13,7 @@
 
 #include "Base/PaintColor.h"
 #include "Base/String.h"
+#include "Commands/CommandManager/Services/BuiltInServices.h"
 
 // The flipbook export settings record that an export command fills, the export dialog edits and the
 // export action carries to the exporters: frames `fromFrame` to `toFrame` (1-based, both included), the
@@ -100,15 +101,21 @@ public:
     virtual void play() {}
 
     // The installed services, or the built-in ones.
-    static omActionRecorderServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
+    static omActionRecorderServices& current() { return *s_current; }
     // Borrowed; null returns to the built-in services.
-    static void install(omActionRecorderServices* services) { s_installed = services; }
+    static void install(omActionRecorderServices* services) {
+        s_installed = services;
+        s_current = services != nullptr ? services : &s_builtIn.get();
+    }
     static bool isInstalled() { return s_installed != nullptr; }
 
 private:
-    static omActionRecorderServices& builtIn() {
-        static omActionRecorderServices services;
-        return services;
-    }
     static inline omActionRecorderServices* s_installed = nullptr;
+    static TpBuiltInServices<omActionRecorderServices> s_builtIn;
+    // The installed services, else the built-in ones.
+    static omActionRecorderServices* s_current;
 };
+
+inline constinit TpBuiltInServices<omActionRecorderServices> omActionRecorderServices::s_builtIn;
+inline constinit omActionRecorderServices* omActionRecorderServices::s_current =
+    &omActionRecorderServices::s_builtIn.get();
