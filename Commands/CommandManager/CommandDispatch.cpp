@@ -9,10 +9,12 @@
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ActionRecorderServices.h"
 #include "Commands/CommandManager/Services/ApplicationServices.h"
+#include "Commands/CommandManager/Services/LagoonServices.h"
 #include "Commands/CommandManager/Services/PaneControllerServices.h"
 #include "Commands/CommandManager/Services/ServiceAccess.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
+#include "Commands/CommandManager/Services/WindowControllerServices.h"
 #include "Commands/Undo/LayerPaneController.h"
 
 namespace {
@@ -258,6 +260,26 @@ Outcome layerPaneRow(Dispatch& dispatch, int32_t) {
     return kDone;
 }
 
+// The lagoon layout rows: the current layout with one part changed.
+enum class NubChange { ToggleNub, ToggleFullScreen, Side };
+
+template <NubChange change>
+Outcome nubRow(Dispatch& dispatch, int32_t id) {
+    bool isNub = TpPindleLagoonServices::current().isNub();
+    bool isLeftHanded = TpPindleLagoonServices::current().isLeftHanded();
+    bool isFullScreen = TpPindleWindowControllerServices::current().isFullScreen();
+    if (change == NubChange::ToggleNub) {
+        isNub = !isNub;
+    } else if (change == NubChange::ToggleFullScreen) {
+        isFullScreen = !isFullScreen;
+    } else {
+        // "Lagoon Right" is the left-handed layout.
+        isLeftHanded = id == 582;
+    }
+    dispatch.manager.submitNubAction(isNub, isFullScreen, isLeftHanded);
+    return kDone;
+}
+
 struct DispatchRow {
     int32_t first;
     int32_t last;
@@ -319,15 +341,10 @@ constexpr DispatchRow kDispatchRows[] = {
     {555, 555, run<flipLayerCommand>},
     {559, 559, call<displayEditors, 4>},
     {574, 575, [](Dispatch&, int32_t) { return TpApplicationServices::current().toggleUI(), kDone; }},
-    {576, 577,
-     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(!d.isNub, d.isFullScreen, d.isLeftHanded), kDone; }},
-    {578, 579,
-     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(d.isNub, !d.isFullScreen, d.isLeftHanded), kDone; }},
-    {580, 581,
-     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(!d.isNub, d.isFullScreen, d.isLeftHanded), kDone; }},
-    // "Lagoon Right" is the left-handed layout.
-    {582, 583,
-     [](Dispatch& d, int32_t id) { return d.manager.submitNubAction(d.isNub, d.isFullScreen, id == 582), kDone; }},
+    {576, 577, nubRow<NubChange::ToggleNub>},
+    {578, 579, nubRow<NubChange::ToggleFullScreen>},
+    {580, 581, nubRow<NubChange::ToggleNub>},
+    {582, 583, nubRow<NubChange::Side>},
     {585, 585, [](Dispatch&, int32_t) { return stepFile("FileNext"), kDone; }},
     {587, 587, [](Dispatch&, int32_t) { return stepFile("FilePrev"), kDone; }},
     {589, 589, call<selectTool, TpToolId::kTransformLayer>},
@@ -486,10 +503,8 @@ constexpr DispatchRow kDispatchRows[] = {
     {2156, 2156, rotateCanvasRow<true, 10>},
     {2157, 2157, rotateCanvasRow<false, 5>},
     {2158, 2158, rotateCanvasRow<true, 5>},
-    {2500, 2500,
-     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(!d.isNub, d.isFullScreen, d.isLeftHanded), kDone; }},
-    {2501, 2501,
-     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(d.isNub, !d.isFullScreen, d.isLeftHanded), kDone; }},
+    {2500, 2500, nubRow<NubChange::ToggleNub>},
+    {2501, 2501, nubRow<NubChange::ToggleFullScreen>},
     {2502, 2502, [](Dispatch&, int32_t) { return TpApplicationServices::current().toggleUI(), kDone; }},
     {2503, 2503, run<scrollBarsCommand>},
     {2510, 2510, run<brushLibraryCommand>},

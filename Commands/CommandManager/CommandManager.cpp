@@ -212,7 +212,6 @@ bool TpCommandManager::executeCommand(int32_t id) {
     }
 
     TpCommandContext* context = TpCommandContext::current();
-    const TpPindleDocument* document = slotDocument(currentDocumentSlot());
 
     if (id == TpCommandId::kClear) {
         // The selection tool may take the key for its pending edit; otherwise Clear runs only when it can.
@@ -225,16 +224,20 @@ bool TpCommandManager::executeCommand(int32_t id) {
             id = TpCommandId::kNone;
         }
     } else if (id == TpCommandId::kPageUp || id == TpCommandId::kPageDown) {
+        const TpPindleDocument* document = slotDocument(currentDocumentSlot());
         const bool pageUpIsPrevious = document != nullptr && document->pageUpIsPrevious();
         id = (id == TpCommandId::kPageUp) == pageUpIsPrevious ? TpCommandId::kPreviousImage : TpCommandId::kNextImage;
     }
 
+    // The tables are read here directly rather than through canExecute, commandFinishesPendingEdits and
+    // isColorCommand: the same rows, without a call per question on every command.
     const bool brushCommand = id >= TpCommandId::kFirstBrush;
     const int32_t tested = brushCommand ? TpCommandId::kFirstBrush : id;
-    if (!canExecute(tested)) {
+    if (const RuleRow* rule = TpCommandTable::findRow(kAvailability, kAvailabilityIndex, tested);
+        rule != nullptr && !rule->test(context)) {
         return true;
     }
-    if (commandFinishesPendingEdits(tested)) {
+    if (TpCommandTable::findRow(kKeepPendingEdits, kKeepPendingIndex, tested) == nullptr) {
         tools().finishToolOperations(true);
     }
     if (brushCommand) {
@@ -242,17 +245,17 @@ bool TpCommandManager::executeCommand(int32_t id) {
         refresh();
         return true;
     }
-    if (isColorCommand(id)) {
+    if (const ColorRow* color = TpCommandTable::findRow(kColors, kColorIndex, id)) {
+        applyColorCommand(color->color);
+        refresh();
+        return true;
+    }
+    if (id == TpCommandId::kTransparentColor) {
         colorOfCommand(id);
         return true;
     }
 
-    TpCommandDispatch dispatch{*this,
-                               context,
-                               TpPindleLagoonServices::current().isNub(),
-                               TpPindleLagoonServices::current().isLeftHanded(),
-                               window().isFullScreen(),
-                               TpLayerPaneController::instance()};
+    TpCommandDispatch dispatch{*this, context, TpLayerPaneController::instance()};
     const TpDispatchOutcome outcome = dispatchCommand(dispatch, id);
     if (outcome.refresh) {
         refresh();
