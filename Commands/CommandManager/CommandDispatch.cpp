@@ -29,24 +29,27 @@ using command_services::panes;
 using command_services::tools;
 using command_services::view;
 
-void submit(const char* typeName) {
-    TpActionRequest request;
-    request.typeName = typeName;
-    omActionRecorderServices::current().submit(request);
+template <TpActionTypeName typeName>
+void submit() {
+    omActionRecorderServices::current().submit(plainRequest<typeName>());
 }
 
-void displayEditors(int32_t whichEditor) {
-    TpActionRequest request;
-    request.typeName = "DisplayEditors";
-    request.whichEditor = whichEditor;
-    omActionRecorderServices::current().submit(request);
+template <int32_t whichEditor>
+void displayEditors() {
+    omActionRecorderServices::current().submit(keptRequest([] {
+        TpActionRequest request = actionRequest("DisplayEditors");
+        request.whichEditor = whichEditor;
+        return request;
+    }));
 }
 
-void stepFile(const char* typeName) {
-    TpActionRequest request;
-    request.typeName = typeName;
-    request.distance = 1;
-    omActionRecorderServices::current().submit(request);
+template <TpActionTypeName typeName>
+void stepFile() {
+    omActionRecorderServices::current().submit(keptRequest([] {
+        TpActionRequest request = actionRequest(typeName.name);
+        request.distance = 1;
+        return request;
+    }));
 }
 
 void suspendAndCloseOverlays() {
@@ -187,17 +190,16 @@ Outcome timeline(TpTimelineOperation operation, bool frameOperation) {
 // Switch between 2 brushes.
 void switchBrushes() {
     const bool brushWasCurrent = tools().currentToolId() == TpToolId::kBrush;
-    TpActionRequest request;
-    request.typeName = "LastBrush";
-    request.toggleBrush = brushWasCurrent;
-    omActionRecorderServices::current().submit(request);
+    omActionRecorderServices::current().submit(brushWasCurrent ? keptRequest([] {
+        TpActionRequest request = actionRequest("LastBrush");
+        request.toggleBrush = true;
+        return request;
+    })
+                                                               : plainRequest<"LastBrush">());
     const PaintColor color = view().getCurrentColor();
     const bool transparent = color.red == 0 && color.green == 0 && color.blue == 0 && color.alpha == 0;
     if (brushWasCurrent && transparent && !tools().brushUsesPaintColor(TpToolId::kBrush)) {
-        TpActionRequest black;
-        black.typeName = "ChangeColor";
-        black.color = PaintColor{0, 0, 0, 1};
-        omActionRecorderServices::current().submit(black);
+        omActionRecorderServices::current().submit(opaqueBlackRequest());
     }
     tools().activateBrushTool();
     tools().refreshHover();
@@ -287,22 +289,24 @@ struct DispatchRow {
 };
 
 constexpr DispatchRow kDispatchRows[] = {
-    {500, 500, [](Dispatch&, int32_t) { return submit("ActualSize"), kDone; }},
-    {501, 501, [](Dispatch&, int32_t) { return submit("ZoomToFit"), kDone; }},
+    {500, 500, [](Dispatch&, int32_t) { return submit<"ActualSize">(), kDone; }},
+    {501, 501, [](Dispatch&, int32_t) { return submit<"ZoomToFit">(), kDone; }},
     {502, 502, call<selectTool, TpToolId::kPanZoom>},
     {503, 503, [](Dispatch&, int32_t) { return suspendAndCloseOverlays(), lassoTransform(), kDone; }},
-    {504, 504, call<displayEditors, 1>},
+    {504, 504, call<displayEditors<1>>},
     {505, 505, call<switchBrushes>},
     {506, 506, call<selectTool, TpToolId::kSelectNew>},
     {507, 507,
-     [](Dispatch& dispatch, int32_t) { return suspendAndCloseOverlays(), selectAllCommand(dispatch.context), kDone; }},
+     [](Dispatch& dispatch, int32_t) {
+         return suspendAndCloseOverlays(), selectAllCommand(dispatch.context), kDone;
+     }},
     {508, 508,
      [](Dispatch& dispatch, int32_t) {
          deselectCommand(dispatch.context);
          tools().finishPendingOperations(true);
          return kDone;
      }},
-    {513, 513, call<displayEditors, 2>},
+    {513, 513, call<displayEditors<2>>},
     {532, 532, run<undoCommand>},
     {533, 533, run<redoCommand>},
     {534, 534, run<clearCommand>},
@@ -318,15 +322,9 @@ constexpr DispatchRow kDispatchRows[] = {
     {538, 538, run<cutCommand>},
     {539, 539, runWithContext<cropToSelectionCommand>},
     {540, 540, runWithContext<cropCommand>},
-    {541, 541,
-     [](Dispatch&, int32_t) {
-         TpActionRequest request;
-         request.typeName = "FileNew";
-         omActionRecorderServices::current().submit(request);
-         return kDone;
-     }},
-    {542, 542, [](Dispatch&, int32_t) { return submit("OpenFile"), kDone; }},
-    {543, 543, [](Dispatch&, int32_t) { return submit("SaveFile"), kDone; }},
+    {541, 541, [](Dispatch&, int32_t) { return submit<"FileNew">(), kDone; }},
+    {542, 542, [](Dispatch&, int32_t) { return submit<"OpenFile">(), kDone; }},
+    {543, 543, [](Dispatch&, int32_t) { return submit<"SaveFile">(), kDone; }},
     {544, 544, run<addImageCommand>},
     {545, 545, runWithContext<brightnessContrastCommand>},
     {546, 546, runWithContext<hueSaturationCommand>},
@@ -339,14 +337,14 @@ constexpr DispatchRow kDispatchRows[] = {
     {553, 553, run<flipCanvasCommand>},
     {554, 554, run<mirrorLayerCommand>},
     {555, 555, run<flipLayerCommand>},
-    {559, 559, call<displayEditors, 4>},
+    {559, 559, call<displayEditors<4>>},
     {574, 575, [](Dispatch&, int32_t) { return TpApplicationServices::current().toggleUI(), kDone; }},
     {576, 577, nubRow<NubChange::ToggleNub>},
     {578, 579, nubRow<NubChange::ToggleFullScreen>},
     {580, 581, nubRow<NubChange::ToggleNub>},
     {582, 583, nubRow<NubChange::Side>},
-    {585, 585, [](Dispatch&, int32_t) { return stepFile("FileNext"), kDone; }},
-    {587, 587, [](Dispatch&, int32_t) { return stepFile("FilePrev"), kDone; }},
+    {585, 585, [](Dispatch&, int32_t) { return stepFile<"FileNext">(), kDone; }},
+    {587, 587, [](Dispatch&, int32_t) { return stepFile<"FilePrev">(), kDone; }},
     {589, 589, call<selectTool, TpToolId::kTransformLayer>},
     {590, 590,
      [](Dispatch& dispatch, int32_t) {
@@ -465,10 +463,10 @@ constexpr DispatchRow kDispatchRows[] = {
          }
          return kDone;
      }},
-    {885, 885, call<displayEditors, 7>},
+    {885, 885, call<displayEditors<7>>},
     {888, 888, run<drawOutlineCommand>},
     {889, 889, call<fill, 3>},
-    {2000, 2000, [](Dispatch&, int32_t) { return submit("SaveFileAs"), kDone; }},
+    {2000, 2000, [](Dispatch&, int32_t) { return submit<"SaveFileAs">(), kDone; }},
     {2002, 2002, run<pageSetupCommand>},
     {2003, 2003, run<printCommand>},
     {2004, 2004, run<exitCommand>},
