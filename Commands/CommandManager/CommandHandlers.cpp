@@ -45,10 +45,6 @@ using command_services::window;
 
 void finishPending() { tools().finishPendingOperations(true); }
 
-TpActionRequest action(const char* typeName) {
-    return actionRequest(typeName);
-}
-
 template <TpActionTypeName typeName>
 void commandHandlersSubmit() {
     recorder().submit(plainRequest<typeName>());
@@ -62,21 +58,21 @@ void execute(TpCommandContext* context, int32_t id) {
 
 void fileNew(bool isFlipbook) {
     finishPending();
-    TpActionRequest request = action("FileNew");
+    TpActionRequest request = actionRequest("FileNew");
     request.isFlipbook = isFlipbook;
     recorder().submit(request);
 }
 
 void importImages(bool asNewFlipbook) {
     finishPending();
-    TpActionRequest request = action("ImportImages");
+    TpActionRequest request = actionRequest("ImportImages");
     request.asNewFlipbook = asNewFlipbook;
     recorder().submit(request);
 }
 
 void saveAs(bool asCopy) {
     finishPending();
-    TpActionRequest request = action("SaveFileAs");
+    TpActionRequest request = actionRequest("SaveFileAs");
     request.saveAsCopy = asCopy;
     recorder().submit(request);
 }
@@ -88,7 +84,7 @@ void exportFrames(int32_t exportKind, bool currentFrameOnly) {
     if (flipbook == nullptr) {
         return;
     }
-    TpActionRequest request = action("ExportFile");
+    TpActionRequest request = actionRequest("ExportFile");
     request.exportSettings.fromFrame = currentFrameOnly ? flipbook->getCurrentFrame() : 1;
     request.exportSettings.toFrame = currentFrameOnly ? flipbook->getCurrentFrame() : flipbook->getFrameCount();
     request.exportSettings.format = exportKind;
@@ -99,7 +95,7 @@ template <int32_t type>
 void imageColor() {
     finishPending();
     recorder().submit(keptRequest([] {
-        TpActionRequest request = action("ImageColor");
+        TpActionRequest request = actionRequest("ImageColor");
         request.type = type;
         return request;
     }));
@@ -109,7 +105,7 @@ template <bool vertical, bool layerOnly>
 void flip() {
     finishPending();
     recorder().submit(keptRequest([] {
-        TpActionRequest request = action("FlipCanvas");
+        TpActionRequest request = actionRequest("FlipCanvas");
         request.flipVertical = vertical;
         request.flipLayerOnly = layerOnly;
         return request;
@@ -120,7 +116,7 @@ template <bool clockwise>
 void rotate() {
     finishPending();
     recorder().submit(keptRequest([] {
-        TpActionRequest request = action("RotateCanvas");
+        TpActionRequest request = actionRequest("RotateCanvas");
         request.rotateRight = clockwise;
         return request;
     }));
@@ -129,7 +125,7 @@ void rotate() {
 template <bool fromCurrentLayer>
 void copy() {
     recorder().submit(keptRequest([] {
-        TpActionRequest request = action("Copy");
+        TpActionRequest request = actionRequest("Copy");
         request.copyShallow = fromCurrentLayer;
         return request;
     }));
@@ -178,7 +174,7 @@ void openCommand(TpCommandContext*) {
 
 void openFileCommand(TpCommandContext*, const IString& file, bool skipPrompt) {
     finishPending();
-    TpActionRequest request = action("OpenFile");
+    TpActionRequest request = actionRequest("OpenFile");
     request.file = file;
     request.skipSavePrompt = skipPrompt;
     omImageFileManager* manager = omImageFileManager::createInstance();
@@ -189,7 +185,7 @@ void openFileCommand(TpCommandContext*, const IString& file, bool skipPrompt) {
 
 void newFromTemplateCommand(TpCommandContext*) {
     finishPending();
-    TpActionRequest request = action("OpenFile");
+    TpActionRequest request = actionRequest("OpenFile");
     request.openAsTemplate = true;
     recorder().submit(request);
 }
@@ -211,7 +207,7 @@ void exportFlipbookCommand(TpCommandContext*) {
     if (flipbook == nullptr) {
         return;
     }
-    TpActionRequest request = action("ExportFile");
+    TpActionRequest request = actionRequest("ExportFile");
     request.exportSettings.fromFrame = 1;
     request.exportSettings.toFrame = flipbook->getFrameCount();
     int32_t region[4] = {0, 0, 0, 0};
@@ -522,7 +518,7 @@ void toggleTimelineCommand(TpCommandContext*) { toggleWindow(TpCommandWindow::Ti
 void toggleColorEditorCommand(TpCommandContext*) { toggleWindow(TpCommandWindow::ColorEditor); }
 
 void toggleLagoonCommand(TpCommandContext*) {
-    TpActionRequest request = action("Nub");
+    TpActionRequest request = actionRequest("Nub");
     request.isNub = !lagoon().isNub();
     request.isFullScreen = window().isFullScreen();
     request.isLeftHanded = lagoon().isLeftHanded();
