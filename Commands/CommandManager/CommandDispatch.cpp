@@ -9,10 +9,12 @@
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ActionRecorderServices.h"
 #include "Commands/CommandManager/Services/ApplicationServices.h"
+#include "Commands/CommandManager/Services/LagoonServices.h"
 #include "Commands/CommandManager/Services/PaneControllerServices.h"
 #include "Commands/CommandManager/Services/ServiceAccess.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
+#include "Commands/CommandManager/Services/WindowControllerServices.h"
 #include "Commands/Undo/LayerPaneController.h"
 
 namespace {
@@ -27,24 +29,27 @@ using command_services::panes;
 using command_services::tools;
 using command_services::view;
 
-void submit(const char* typeName) {
-    TpActionRequest request;
-    request.typeName = typeName;
-    omActionRecorderServices::current().submit(request);
+template <TpActionTypeName typeName>
+void submit() {
+    omActionRecorderServices::current().submit(plainRequest<typeName>());
 }
 
-void displayEditors(int32_t whichEditor) {
-    TpActionRequest request;
-    request.typeName = "DisplayEditors";
-    request.whichEditor = whichEditor;
-    omActionRecorderServices::current().submit(request);
+template <int32_t whichEditor>
+void displayEditors() {
+    omActionRecorderServices::current().submit(keptRequest([] {
+        TpActionRequest request = actionRequest("DisplayEditors");
+        request.whichEditor = whichEditor;
+        return request;
+    }));
 }
 
-void stepFile(const char* typeName) {
-    TpActionRequest request;
-    request.typeName = typeName;
-    request.distance = 1;
-    omActionRecorderServices::current().submit(request);
+template <TpActionTypeName typeName>
+void stepFile() {
+    omActionRecorderServices::current().submit(keptRequest([] {
+        TpActionRequest request = actionRequest(typeName.name);
+        request.distance = 1;
+        return request;
+    }));
 }
 
 void suspendAndCloseOverlays() {
@@ -185,17 +190,16 @@ Outcome timeline(TpTimelineOperation operation, bool frameOperation) {
 // Switch between 2 brushes.
 void switchBrushes() {
     const bool brushWasCurrent = tools().currentToolId() == TpToolId::kBrush;
-    TpActionRequest request;
-    request.typeName = "LastBrush";
-    request.toggleBrush = brushWasCurrent;
-    omActionRecorderServices::current().submit(request);
+    omActionRecorderServices::current().submit(brushWasCurrent ? keptRequest([] {
+        TpActionRequest request = actionRequest("LastBrush");
+        request.toggleBrush = true;
+        return request;
+    })
+                                                               : plainRequest<"LastBrush">());
     const PaintColor color = view().getCurrentColor();
     const bool transparent = color.red == 0 && color.green == 0 && color.blue == 0 && color.alpha == 0;
     if (brushWasCurrent && transparent && !tools().brushUsesPaintColor(TpToolId::kBrush)) {
-        TpActionRequest black;
-        black.typeName = "ChangeColor";
-        black.color = PaintColor{0, 0, 0, 1};
-        omActionRecorderServices::current().submit(black);
+        omActionRecorderServices::current().submit(opaqueBlackRequest());
     }
     tools().activateBrushTool();
     tools().refreshHover();
@@ -258,6 +262,26 @@ Outcome layerPaneRow(Dispatch& dispatch, int32_t) {
     return kDone;
 }
 
+// The lagoon layout rows: the current layout with one part changed.
+enum class NubChange { ToggleNub, ToggleFullScreen, Side };
+
+template <NubChange change>
+Outcome nubRow(Dispatch& dispatch, int32_t id) {
+    bool isNub = TpPindleLagoonServices::current().isNub();
+    bool isLeftHanded = TpPindleLagoonServices::current().isLeftHanded();
+    bool isFullScreen = TpPindleWindowControllerServices::current().isFullScreen();
+    if (change == NubChange::ToggleNub) {
+        isNub = !isNub;
+    } else if (change == NubChange::ToggleFullScreen) {
+        isFullScreen = !isFullScreen;
+    } else {
+        // "Lagoon Right" is the left-handed layout.
+        isLeftHanded = id == 582;
+    }
+    dispatch.manager.submitNubAction(isNub, isFullScreen, isLeftHanded);
+    return kDone;
+}
+
 struct DispatchRow {
     int32_t first;
     int32_t last;
@@ -265,22 +289,24 @@ struct DispatchRow {
 };
 
 constexpr DispatchRow kDispatchRows[] = {
-    {500, 500, [](Dispatch&, int32_t) { return submit("ActualSize"), kDone; }},
-    {501, 501, [](Dispatch&, int32_t) { return submit("ZoomToFit"), kDone; }},
+    {500, 500, [](Dispatch&, int32_t) { return submit<"ActualSize">(), kDone; }},
+    {501, 501, [](Dispatch&, int32_t) { return submit<"ZoomToFit">(), kDone; }},
     {502, 502, call<selectTool, TpToolId::kPanZoom>},
     {503, 503, [](Dispatch&, int32_t) { return suspendAndCloseOverlays(), lassoTransform(), kDone; }},
-    {504, 504, call<displayEditors, 1>},
+    {504, 504, call<displayEditors<1>>},
     {505, 505, call<switchBrushes>},
     {506, 506, call<selectTool, TpToolId::kSelectNew>},
     {507, 507,
-     [](Dispatch& dispatch, int32_t) { return suspendAndCloseOverlays(), selectAllCommand(dispatch.context), kDone; }},
+     [](Dispatch& dispatch, int32_t) {
+         return suspendAndCloseOverlays(), selectAllCommand(dispatch.context), kDone;
+     }},
     {508, 508,
      [](Dispatch& dispatch, int32_t) {
          deselectCommand(dispatch.context);
          tools().finishPendingOperations(true);
          return kDone;
      }},
-    {513, 513, call<displayEditors, 2>},
+    {513, 513, call<displayEditors<2>>},
     {532, 532, run<undoCommand>},
     {533, 533, run<redoCommand>},
     {534, 534, run<clearCommand>},
@@ -296,15 +322,9 @@ constexpr DispatchRow kDispatchRows[] = {
     {538, 538, run<cutCommand>},
     {539, 539, runWithContext<cropToSelectionCommand>},
     {540, 540, runWithContext<cropCommand>},
-    {541, 541,
-     [](Dispatch&, int32_t) {
-         TpActionRequest request;
-         request.typeName = "FileNew";
-         omActionRecorderServices::current().submit(request);
-         return kDone;
-     }},
-    {542, 542, [](Dispatch&, int32_t) { return submit("OpenFile"), kDone; }},
-    {543, 543, [](Dispatch&, int32_t) { return submit("SaveFile"), kDone; }},
+    {541, 541, [](Dispatch&, int32_t) { return submit<"FileNew">(), kDone; }},
+    {542, 542, [](Dispatch&, int32_t) { return submit<"OpenFile">(), kDone; }},
+    {543, 543, [](Dispatch&, int32_t) { return submit<"SaveFile">(), kDone; }},
     {544, 544, run<addImageCommand>},
     {545, 545, runWithContext<brightnessContrastCommand>},
     {546, 546, runWithContext<hueSaturationCommand>},
@@ -317,19 +337,14 @@ constexpr DispatchRow kDispatchRows[] = {
     {553, 553, run<flipCanvasCommand>},
     {554, 554, run<mirrorLayerCommand>},
     {555, 555, run<flipLayerCommand>},
-    {559, 559, call<displayEditors, 4>},
+    {559, 559, call<displayEditors<4>>},
     {574, 575, [](Dispatch&, int32_t) { return TpApplicationServices::current().toggleUI(), kDone; }},
-    {576, 577,
-     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(!d.isNub, d.isFullScreen, d.isLeftHanded), kDone; }},
-    {578, 579,
-     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(d.isNub, !d.isFullScreen, d.isLeftHanded), kDone; }},
-    {580, 581,
-     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(!d.isNub, d.isFullScreen, d.isLeftHanded), kDone; }},
-    // "Lagoon Right" is the left-handed layout.
-    {582, 583,
-     [](Dispatch& d, int32_t id) { return d.manager.submitNubAction(d.isNub, d.isFullScreen, id == 582), kDone; }},
-    {585, 585, [](Dispatch&, int32_t) { return stepFile("FileNext"), kDone; }},
-    {587, 587, [](Dispatch&, int32_t) { return stepFile("FilePrev"), kDone; }},
+    {576, 577, nubRow<NubChange::ToggleNub>},
+    {578, 579, nubRow<NubChange::ToggleFullScreen>},
+    {580, 581, nubRow<NubChange::ToggleNub>},
+    {582, 583, nubRow<NubChange::Side>},
+    {585, 585, [](Dispatch&, int32_t) { return stepFile<"FileNext">(), kDone; }},
+    {587, 587, [](Dispatch&, int32_t) { return stepFile<"FilePrev">(), kDone; }},
     {589, 589, call<selectTool, TpToolId::kTransformLayer>},
     {590, 590,
      [](Dispatch& dispatch, int32_t) {
@@ -448,10 +463,10 @@ constexpr DispatchRow kDispatchRows[] = {
          }
          return kDone;
      }},
-    {885, 885, call<displayEditors, 7>},
+    {885, 885, call<displayEditors<7>>},
     {888, 888, run<drawOutlineCommand>},
     {889, 889, call<fill, 3>},
-    {2000, 2000, [](Dispatch&, int32_t) { return submit("SaveFileAs"), kDone; }},
+    {2000, 2000, [](Dispatch&, int32_t) { return submit<"SaveFileAs">(), kDone; }},
     {2002, 2002, run<pageSetupCommand>},
     {2003, 2003, run<printCommand>},
     {2004, 2004, run<exitCommand>},
@@ -486,10 +501,8 @@ constexpr DispatchRow kDispatchRows[] = {
     {2156, 2156, rotateCanvasRow<true, 10>},
     {2157, 2157, rotateCanvasRow<false, 5>},
     {2158, 2158, rotateCanvasRow<true, 5>},
-    {2500, 2500,
-     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(!d.isNub, d.isFullScreen, d.isLeftHanded), kDone; }},
-    {2501, 2501,
-     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(d.isNub, !d.isFullScreen, d.isLeftHanded), kDone; }},
+    {2500, 2500, nubRow<NubChange::ToggleNub>},
+    {2501, 2501, nubRow<NubChange::ToggleFullScreen>},
     {2502, 2502, [](Dispatch&, int32_t) { return TpApplicationServices::current().toggleUI(), kDone; }},
     {2503, 2503, run<scrollBarsCommand>},
     {2510, 2510, run<brushLibraryCommand>},

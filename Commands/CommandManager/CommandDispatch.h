@@ -8,14 +8,11 @@ class TpCommandManager;
 class TpLayerPaneController;
 struct TpCommandContext;
 
-// What the manager reads before it dispatches.
+// What the manager reads before it dispatches. The lagoon's layout and the window's full-screen state
+// are read by the rows that use them, so that the other commands do not pay for the queries.
 struct TpCommandDispatch {
     TpCommandManager& manager;
     TpCommandContext* context;
-    // The lagoon's layout and the window's full-screen state.
-    bool isNub;
-    bool isLeftHanded;
-    bool isFullScreen;
     TpLayerPaneController* layerPane;
 };
 

@@ -45,14 +45,9 @@ using command_services::window;
 
 void finishPending() { tools().finishPendingOperations(true); }
 
-TpActionRequest action(const char* typeName) {
-    TpActionRequest request;
-    request.typeName = typeName;
-    return request;
-}
-
-void commandHandlersSubmit(const char* typeName) {
-    recorder().submit(action(typeName));
+template <TpActionTypeName typeName>
+void commandHandlersSubmit() {
+    recorder().submit(plainRequest<typeName>());
 }
 
 void execute(TpCommandContext* context, int32_t id) {
@@ -63,21 +58,21 @@ void execute(TpCommandContext* context, int32_t id) {
 
 void fileNew(bool isFlipbook) {
     finishPending();
-    TpActionRequest request = action("FileNew");
+    TpActionRequest request = actionRequest("FileNew");
     request.isFlipbook = isFlipbook;
     recorder().submit(request);
 }
 
 void importImages(bool asNewFlipbook) {
     finishPending();
-    TpActionRequest request = action("ImportImages");
+    TpActionRequest request = actionRequest("ImportImages");
     request.asNewFlipbook = asNewFlipbook;
     recorder().submit(request);
 }
 
 void saveAs(bool asCopy) {
     finishPending();
-    TpActionRequest request = action("SaveFileAs");
+    TpActionRequest request = actionRequest("SaveFileAs");
     request.saveAsCopy = asCopy;
     recorder().submit(request);
 }
@@ -89,39 +84,51 @@ void exportFrames(int32_t exportKind, bool currentFrameOnly) {
     if (flipbook == nullptr) {
         return;
     }
-    TpActionRequest request = action("ExportFile");
+    TpActionRequest request = actionRequest("ExportFile");
     request.exportSettings.fromFrame = currentFrameOnly ? flipbook->getCurrentFrame() : 1;
     request.exportSettings.toFrame = currentFrameOnly ? flipbook->getCurrentFrame() : flipbook->getFrameCount();
     request.exportSettings.format = exportKind;
     recorder().submit(request);
 }
 
-void imageColor(int32_t type) {
+template <int32_t type>
+void imageColor() {
     finishPending();
-    TpActionRequest request = action("ImageColor");
-    request.type = type;
-    recorder().submit(request);
+    recorder().submit(keptRequest([] {
+        TpActionRequest request = actionRequest("ImageColor");
+        request.type = type;
+        return request;
+    }));
 }
 
-void flip(bool vertical, bool layerOnly) {
+template <bool vertical, bool layerOnly>
+void flip() {
     finishPending();
-    TpActionRequest request = action("FlipCanvas");
-    request.flipVertical = vertical;
-    request.flipLayerOnly = layerOnly;
-    recorder().submit(request);
+    recorder().submit(keptRequest([] {
+        TpActionRequest request = actionRequest("FlipCanvas");
+        request.flipVertical = vertical;
+        request.flipLayerOnly = layerOnly;
+        return request;
+    }));
 }
 
-void rotate(bool clockwise) {
+template <bool clockwise>
+void rotate() {
     finishPending();
-    TpActionRequest request = action("RotateCanvas");
-    request.rotateRight = clockwise;
-    recorder().submit(request);
+    recorder().submit(keptRequest([] {
+        TpActionRequest request = actionRequest("RotateCanvas");
+        request.rotateRight = clockwise;
+        return request;
+    }));
 }
 
-void copy(bool fromCurrentLayer) {
-    TpActionRequest request = action("Copy");
-    request.copyShallow = fromCurrentLayer;
-    recorder().submit(request);
+template <bool fromCurrentLayer>
+void copy() {
+    recorder().submit(keptRequest([] {
+        TpActionRequest request = actionRequest("Copy");
+        request.copyShallow = fromCurrentLayer;
+        return request;
+    }));
 }
 
 // The symmetry tool's mode: switched when the tool is active, else the only mode on as the tool starts.
@@ -162,12 +169,12 @@ void addFramesCommand(TpCommandContext*) { importImages(false); }
 
 void openCommand(TpCommandContext*) {
     finishPending();
-    commandHandlersSubmit("OpenFile");
+    commandHandlersSubmit<"OpenFile">();
 }
 
 void openFileCommand(TpCommandContext*, const IString& file, bool skipPrompt) {
     finishPending();
-    TpActionRequest request = action("OpenFile");
+    TpActionRequest request = actionRequest("OpenFile");
     request.file = file;
     request.skipSavePrompt = skipPrompt;
     omImageFileManager* manager = omImageFileManager::createInstance();
@@ -178,14 +185,14 @@ void openFileCommand(TpCommandContext*, const IString& file, bool skipPrompt) {
 
 void newFromTemplateCommand(TpCommandContext*) {
     finishPending();
-    TpActionRequest request = action("OpenFile");
+    TpActionRequest request = actionRequest("OpenFile");
     request.openAsTemplate = true;
     recorder().submit(request);
 }
 
 void saveCommand(TpCommandContext*) {
     finishPending();
-    commandHandlersSubmit("SaveFile");
+    commandHandlersSubmit<"SaveFile">();
 }
 
 void saveAsCommand(TpCommandContext*) { saveAs(false); }
@@ -200,7 +207,7 @@ void exportFlipbookCommand(TpCommandContext*) {
     if (flipbook == nullptr) {
         return;
     }
-    TpActionRequest request = action("ExportFile");
+    TpActionRequest request = actionRequest("ExportFile");
     request.exportSettings.fromFrame = 1;
     request.exportSettings.toFrame = flipbook->getFrameCount();
     int32_t region[4] = {0, 0, 0, 0};
@@ -258,20 +265,24 @@ void exitCommand(TpCommandContext*) {
 // ---- Edit ---------------------------------------------------------------------------------------
 
 void undoCommand(TpCommandContext*) {
-    commandHandlersSubmit("Undo");
+    commandHandlersSubmit<"Undo">();
     tools().restoreAfterUndo();
 }
 
 void redoCommand(TpCommandContext*) {
-    commandHandlersSubmit("Redo");
+    commandHandlersSubmit<"Redo">();
     tools().restoreAfterRedo();
 }
 
 void cutCommand(TpCommandContext*) {
-    commandHandlersSubmit("Cut");
+    commandHandlersSubmit<"Cut">();
 }
-void copyCommand(TpCommandContext*) { copy(true); }
-void copyMergedCommand(TpCommandContext*) { copy(false); }
+void copyCommand(TpCommandContext*) {
+    copy<true>();
+}
+void copyMergedCommand(TpCommandContext*) {
+    copy<false>();
+}
 
 void pasteCommand(TpCommandContext*) {
     const PaintManager& pm = PaintManager::Instance();
@@ -288,7 +299,7 @@ void pasteCommand(TpCommandContext*) {
 }
 
 void clearCommand(TpCommandContext*) {
-    commandHandlersSubmit("Clear");
+    commandHandlersSubmit<"Clear">();
 }
 
 void selectAllCommand(TpCommandContext*) {
@@ -360,18 +371,22 @@ void cropToSelectionCommand(TpCommandContext* context) {
 void brightnessContrastCommand(TpCommandContext*) { window().adjustBrightnessContrast(); }
 void hueSaturationCommand(TpCommandContext*) { window().adjustHueSaturation(); }
 void colorBalanceCommand(TpCommandContext*) { window().adjustColorBalance(); }
-void grayscaleCommand(TpCommandContext*) { imageColor(3); }
-void invertCommand(TpCommandContext*) { imageColor(4); }
+void grayscaleCommand(TpCommandContext*) {
+    imageColor<3>();
+}
+void invertCommand(TpCommandContext*) {
+    imageColor<4>();
+}
 
 void rotateImageCCWCommand(TpCommandContext* context) {
     if (canRotateImageCCW(context)) {
-        rotate(false);
+        rotate<false>();
     }
 }
 
 void rotateImageCWCommand(TpCommandContext* context) {
     if (canRotateImageCW(context)) {
-        rotate(true);
+        rotate<true>();
         if (tools().isActive(TpToolId::kSymmetry)) {
             tools().refreshSymmetryHandles();
         }
@@ -380,18 +395,22 @@ void rotateImageCWCommand(TpCommandContext* context) {
 
 void mirrorCanvasCommand(TpCommandContext* context) {
     if (canMirrorCanvas(context)) {
-        flip(false, false);
+        flip<false, false>();
     }
 }
 
 void flipCanvasCommand(TpCommandContext* context) {
     if (canFlipCanvas(context)) {
-        flip(true, false);
+        flip<true, false>();
     }
 }
 
-void mirrorLayerCommand(TpCommandContext*) { flip(false, true); }
-void flipLayerCommand(TpCommandContext*) { flip(true, true); }
+void mirrorLayerCommand(TpCommandContext*) {
+    flip<false, true>();
+}
+void flipLayerCommand(TpCommandContext*) {
+    flip<true, true>();
+}
 void symmetryXCommand(TpCommandContext*) { symmetryCommand(TpSymmetryMode::X); }
 void symmetryYCommand(TpCommandContext*) { symmetryCommand(TpSymmetryMode::Y); }
 void radialSymmetryCommand(TpCommandContext*) { symmetryCommand(TpSymmetryMode::Radial); }
@@ -499,7 +518,7 @@ void toggleTimelineCommand(TpCommandContext*) { toggleWindow(TpCommandWindow::Ti
 void toggleColorEditorCommand(TpCommandContext*) { toggleWindow(TpCommandWindow::ColorEditor); }
 
 void toggleLagoonCommand(TpCommandContext*) {
-    TpActionRequest request = action("Nub");
+    TpActionRequest request = actionRequest("Nub");
     request.isNub = !lagoon().isNub();
     request.isFullScreen = window().isFullScreen();
     request.isLeftHanded = lagoon().isLeftHanded();

@@ -1,5 +1,8 @@
 #include "Commands/CommandManager/CommandManager.h"
 
+#include <array>
+#include <cstddef>
+
 #include "Commands/CommandManager/CommandContext.h"
 #include "Commands/CommandManager/CommandDispatch.h"
 #include "Commands/CommandManager/CommandIds.h"
@@ -126,6 +129,42 @@ constexpr RuleRow kAvailability[] = {
 static_assert(TpCommandTable::rowsAreDisjoint(kAvailability));
 constexpr auto kAvailabilityIndex = TpCommandTable::buildIndex(kAvailability);
 
+// ---- what executeCommand asks of every id, in one entry per user-command id ----------------------------
+// The row numbers plus 1 (0 for none) of the id's availability rule, keep-pending range and colour, copied
+// from the tables' own indexes: one load answers the three questions where three would touch three
+// tables.
+struct CommandFacts {
+    uint8_t rule;
+    uint8_t keepsPending;
+    uint8_t color;
+};
+
+constexpr std::array<CommandFacts, TpCommandTable::kIndexSize> buildFacts() {
+    std::array<CommandFacts, TpCommandTable::kIndexSize> facts{};
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        facts[i] = {kAvailabilityIndex.inside[i], kKeepPendingIndex.inside[i], kColorIndex.inside[i]};
+    }
+    return facts;
+}
+constexpr auto kFacts = buildFacts();
+
+struct IdFacts {
+    const RuleRow* rule;
+    bool keepsPending;
+    const ColorRow* color;
+};
+
+IdFacts factsOf(int32_t id) {
+    if (id >= TpCommandTable::kIndexFirst && id <= TpCommandTable::kIndexLast) {
+        const CommandFacts entry = kFacts[std::size_t(id - TpCommandTable::kIndexFirst)];
+        return {entry.rule != 0 ? &kAvailability[entry.rule - 1] : nullptr, entry.keepsPending != 0,
+                entry.color != 0 ? &kColors[entry.color - 1] : nullptr};
+    }
+    return {TpCommandTable::findRow(kAvailability, kAvailabilityIndex, id),
+            TpCommandTable::findRow(kKeepPendingEdits, kKeepPendingIndex, id) != nullptr,
+            TpCommandTable::findRow(kColors, kColorIndex, id)};
+}
+
 // ---- hold commands --------------------------------------------------------------------------------------
 struct HoldRow {
     int32_t first;
@@ -212,7 +251,6 @@ bool TpCommandManager::executeCommand(int32_t id) {
     }
 
     TpCommandContext* context = TpCommandContext::current();
-    const TpPindleDocument* document = slotDocument(currentDocumentSlot());
 
     if (id == TpCommandId::kClear) {
         // The selection tool may take the key for its pending edit; otherwise Clear runs only when it can.
@@ -225,16 +263,19 @@ bool TpCommandManager::executeCommand(int32_t id) {
             id = TpCommandId::kNone;
         }
     } else if (id == TpCommandId::kPageUp || id == TpCommandId::kPageDown) {
+        const TpPindleDocument* document = slotDocument(currentDocumentSlot());
         const bool pageUpIsPrevious = document != nullptr && document->pageUpIsPrevious();
         id = (id == TpCommandId::kPageUp) == pageUpIsPrevious ? TpCommandId::kPreviousImage : TpCommandId::kNextImage;
     }
 
+    // The rows of canExecute, commandFinishesPendingEdits and isColorCommand, read in one go.
     const bool brushCommand = id >= TpCommandId::kFirstBrush;
     const int32_t tested = brushCommand ? TpCommandId::kFirstBrush : id;
-    if (!canExecute(tested)) {
+    const IdFacts facts = factsOf(tested);
+    if (facts.rule != nullptr && !facts.rule->test(context)) {
         return true;
     }
-    if (commandFinishesPendingEdits(tested)) {
+    if (!facts.keepsPending) {
         tools().finishToolOperations(true);
     }
     if (brushCommand) {
@@ -242,17 +283,17 @@ bool TpCommandManager::executeCommand(int32_t id) {
         refresh();
         return true;
     }
-    if (isColorCommand(id)) {
+    if (const ColorRow* color = facts.color) {
+        applyColorCommand(color->color);
+        refresh();
+        return true;
+    }
+    if (id == TpCommandId::kTransparentColor) {
         colorOfCommand(id);
         return true;
     }
 
-    TpCommandDispatch dispatch{*this,
-                               context,
-                               TpPindleLagoonServices::current().isNub(),
-                               TpPindleLagoonServices::current().isLeftHanded(),
-                               window().isFullScreen(),
-                               TpLayerPaneController::instance()};
+    TpCommandDispatch dispatch{*this, context, TpLayerPaneController::instance()};
     const TpDispatchOutcome outcome = dispatchCommand(dispatch, id);
     if (outcome.refresh) {
         refresh();
@@ -350,17 +391,23 @@ bool TpCommandManager::endHoldCommand(int32_t id) {
 }
 
 void TpCommandManager::submitNubAction(bool isNub, bool isFullScreen, bool isLeftHanded) {
-    TpActionRequest request;
-    request.typeName = "Nub";
-    request.isNub = isNub;
-    request.isFullScreen = isFullScreen;
-    request.isLeftHanded = isLeftHanded;
-    recorder().submit(request);
+    // One kept request for each of the eight layouts.
+    static const std::array<TpActionRequest, 8> requests = [] {
+        std::array<TpActionRequest, 8> made;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            made[i].typeName = "Nub";
+            made[i].isNub = (i & 4) != 0;
+            made[i].isFullScreen = (i & 2) != 0;
+            made[i].isLeftHanded = (i & 1) != 0;
+        }
+        return made;
+    }();
+    recorder().submit(requests[(isNub ? 4 : 0) | (isFullScreen ? 2 : 0) | (isLeftHanded ? 1 : 0)]);
 }
 
 void TpCommandManager::runBrushCommand(int32_t brushCommand) {
     if (isTransparentMarker(view().getCurrentColor()) && !tools().brushUsesPaintColor(brushCommand)) {
-        submitColor(PaintColor{0, 0, 0, 1});
+        recorder().submit(opaqueBlackRequest());
     }
     TpActionRequest request;
     request.typeName = "ChangeBrush";

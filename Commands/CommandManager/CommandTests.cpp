@@ -77,7 +77,7 @@ bool selectionMaskImageHasExtent() {
     if (pm.GetSelectionLayerHandle(PaintManager::kCurrent) == -1) {
         return false;
     }
-    const ilTile covered = MaskImageManager::instance()->getMask()->bounds();
+    const ilTile covered = MaskImageManager::instance()->selectionMask().bounds();
     return covered.nx > 0 && covered.ny > 0 && covered.nz > 0;
 }
 

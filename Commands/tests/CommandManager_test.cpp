@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <set>
 
 #include "CommandFakes.h"
 
@@ -319,6 +322,177 @@ TEST_F(CommandManagerTest, EnterGoesToTheToolsFirstThenToTheFlipbook) {
     EXPECT_TRUE(manager.executeCommand(9004)) << "play and stop work while the background is edited";
     EXPECT_EQ(journal.lines, (Lines{"tools.commitPendingOperations", "panes.timeline 11", "window.afterCommand",
                                     "window.refreshCursor"}));
+}
+
+// executeCommand reads availability, keep-pending and colour from one entry per id; canExecute,
+// commandFinishesPendingEdits and isColorCommand read the tables row by row. Over every id, in a state
+// where most tests pass and in one where the document ones fail, the command runs exactly when canExecute
+// says so, commits pending edits exactly when commandFinishesPendingEdits says so and takes the colour
+// path exactly for the colour commands.
+TEST_F(CommandManagerTest, ExecuteCommandAgreesWithThePredicatesForEveryId) {
+    std::vector<int32_t> ids;
+    for (int32_t id = -1; id <= 2600; ++id) {
+        ids.push_back(id);
+    }
+    for (int32_t id : {9000, 9001, 9002, 9005, 9006, 9007, 9008, 10000, 10001, 12345}) {
+        ids.push_back(id);
+    }
+    // Cancel, enter, Clear and the page keys map the id first; their own tests cover them.
+    const std::set<int32_t> mapped = {-1, 534, 9003, 9004, 9009, 9010};
+
+    struct State {
+        const char* name;
+        std::function<void()> enter;
+    };
+    const State states[] = {
+        {"a still image with a selection and an image on the clipboard",
+         [&] {
+             openStill();
+             selectEverything();
+             app.clipboardImage = true;
+         }},
+        {"no document and no selection",
+         [&] {
+             closeDocument();
+             MaskImageManager::instance()->getMask()->clear();
+             app.clipboardImage = false;
+         }},
+    };
+    std::set<int32_t> refused[2];
+    for (std::size_t s = 0; s < std::size(states); ++s) {
+        SCOPED_TRACE(states[s].name);
+        for (int32_t id : ids) {
+            if (mapped.count(id) != 0) {
+                continue;
+            }
+            states[s].enter();
+            const int32_t tested = id >= TpCommandId::kFirstBrush ? TpCommandId::kFirstBrush : id;
+            const bool available = manager.canExecute(tested);
+            const bool finishes = TpCommandManager::commandFinishesPendingEdits(tested);
+            const bool colour = id < TpCommandId::kFirstBrush && TpCommandManager::isColorCommand(id);
+            journal.clear();
+            recorder.submitted.clear();
+            manager.executeCommand(id);
+            if (!available) {
+                ASSERT_TRUE(journal.lines.empty()) << id << ": " << journal.text();
+                refused[s].insert(id);
+                continue;
+            }
+            // A refused frame command leaves no line at all; it keeps pending edits.
+            const bool finishedFirst =
+                !journal.lines.empty() && journal.lines.front() == "tools.finishToolOperations 1";
+            EXPECT_EQ(finishedFirst, finishes) << id;
+            const bool tookColourPath =
+                journal.has("panes.adaptCommandColor") || journal.has("panes.setColorEditorMode 3");
+            EXPECT_EQ(tookColourPath, colour) << id << ": " << journal.text();
+        }
+    }
+    // The refusals follow the state: Copy, Cut, the crops, Add Image and the adjustments run with the
+    // document and the selection and are refused without them.
+    for (int32_t id : {535, 538, 539, 540, 544, 545, 549}) {
+        EXPECT_EQ(refused[0].count(id), 0u) << id;
+        EXPECT_EQ(refused[1].count(id), 1u) << id;
+    }
+}
+
+// Requests that never change are built once and kept; every later submission carries the same fields.
+TEST_F(CommandManagerTest, KeptRequestsCarryTheirFieldsOnEverySubmission) {
+    stack->FillCurrentLayer();
+    selectEverything();
+    struct Case {
+        int32_t id;
+        const char* typeName;
+        std::function<bool(const TpActionRequest&)> fields;
+    };
+    const Case cases[] = {
+        {500, "ActualSize", [](const TpActionRequest& r) { return r.distance == 1 && r.whichEditor == 0; }},
+        {504, "DisplayEditors", [](const TpActionRequest& r) { return r.whichEditor == 1; }},
+        {513, "DisplayEditors", [](const TpActionRequest& r) { return r.whichEditor == 2; }},
+        {559, "DisplayEditors", [](const TpActionRequest& r) { return r.whichEditor == 4; }},
+        {885, "DisplayEditors", [](const TpActionRequest& r) { return r.whichEditor == 7; }},
+        {535, "Copy", [](const TpActionRequest& r) { return r.copyShallow; }},
+        {536, "Copy", [](const TpActionRequest& r) { return !r.copyShallow; }},
+        {548, "ImageColor", [](const TpActionRequest& r) { return r.type == 3 && !r.parm4; }},
+        {549, "ImageColor", [](const TpActionRequest& r) { return r.type == 4; }},
+        {550, "RotateCanvas", [](const TpActionRequest& r) { return !r.rotateRight; }},
+        {551, "RotateCanvas", [](const TpActionRequest& r) { return r.rotateRight; }},
+        {552, "FlipCanvas", [](const TpActionRequest& r) { return !r.flipVertical && !r.flipLayerOnly; }},
+        {553, "FlipCanvas", [](const TpActionRequest& r) { return r.flipVertical && !r.flipLayerOnly; }},
+        {554, "FlipCanvas", [](const TpActionRequest& r) { return !r.flipVertical && r.flipLayerOnly; }},
+        {555, "FlipCanvas", [](const TpActionRequest& r) { return r.flipVertical && r.flipLayerOnly; }},
+        {585, "FileNext", [](const TpActionRequest& r) { return r.distance == 1; }},
+        {587, "FilePrev", [](const TpActionRequest& r) { return r.distance == 1; }},
+        {2000, "SaveFileAs", [](const TpActionRequest& r) { return !r.saveAsCopy && r.file.isEmpty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (int round = 0; round < 2; ++round) {
+            recorder.submitted.clear();
+            EXPECT_TRUE(manager.executeCommand(c.id));
+            ASSERT_EQ(recorder.submitted.size(), 1u);
+            EXPECT_STREQ(recorder.submitted[0].typeName, c.typeName);
+            EXPECT_TRUE(c.fields(recorder.submitted[0])) << "round " << round;
+        }
+    }
+
+    // The lagoon layouts: one kept request for each of the eight, chosen by the state of the moment.
+    for (int layout = 0; layout < 8; ++layout) {
+        SCOPED_TRACE(layout);
+        lagoon.nub = (layout & 4) != 0;
+        window.fullScreen = (layout & 2) != 0;
+        lagoon.leftHanded = (layout & 1) != 0;
+        recorder.submitted.clear();
+        manager.executeCommand(576);  // Toggle Lagoon
+        manager.executeCommand(578);  // Toggle Fullscreen
+        manager.executeCommand(583);  // Lagoon Left
+        ASSERT_EQ(recorder.typeNames(), (Lines{"Nub", "Nub", "Nub"}));
+        const TpActionRequest& nub = recorder.submitted[0];
+        EXPECT_EQ(nub.isNub, !lagoon.nub);
+        EXPECT_EQ(nub.isFullScreen, window.fullScreen);
+        EXPECT_EQ(nub.isLeftHanded, lagoon.leftHanded);
+        const TpActionRequest& full = recorder.submitted[1];
+        EXPECT_EQ(full.isNub, lagoon.nub);
+        EXPECT_EQ(full.isFullScreen, !window.fullScreen);
+        EXPECT_EQ(full.isLeftHanded, lagoon.leftHanded);
+        const TpActionRequest& left = recorder.submitted[2];
+        EXPECT_EQ(left.isNub, lagoon.nub);
+        EXPECT_EQ(left.isFullScreen, window.fullScreen);
+        EXPECT_FALSE(left.isLeftHanded);
+    }
+
+    // Switch between 2 brushes: the toggle flag follows whether the brush was current.
+    for (bool brushCurrent : {true, false, true}) {
+        tools.current = brushCurrent ? TpToolId::kBrush : TpToolId::kFloodFill;
+        recorder.submitted.clear();
+        manager.executeCommand(505);
+        ASSERT_FALSE(recorder.submitted.empty());
+        EXPECT_STREQ(recorder.submitted[0].typeName, "LastBrush");
+        EXPECT_EQ(recorder.submitted[0].toggleBrush, brushCurrent);
+    }
+}
+
+// The built-in services stand in whenever nothing is installed, before the first install and after an
+// uninstall alike; an installed one answers until it is replaced.
+TEST(CommandServices, InstallingAndRemovingSwitchesTheCurrentServices) {
+    TpPindleToolManagerServices& builtIn = TpPindleToolManagerServices::current();
+    EXPECT_FALSE(TpPindleToolManagerServices::isInstalled());
+    CommandJournal journal;
+    FakeTools first{journal}, second{journal};
+    TpPindleToolManagerServices::install(&first);
+    EXPECT_EQ(&TpPindleToolManagerServices::current(), &first);
+    TpPindleToolManagerServices::install(&second);
+    EXPECT_EQ(&TpPindleToolManagerServices::current(), &second);
+    TpPindleToolManagerServices::install(nullptr);
+    EXPECT_EQ(&TpPindleToolManagerServices::current(), &builtIn);
+    EXPECT_FALSE(TpPindleToolManagerServices::isInstalled());
+    EXPECT_FALSE(TpPindleToolManagerServices::current().hasTool(TpToolId::kBrush));
+
+    FakeRecorder recorder{journal};
+    omActionRecorderServices::install(&recorder);
+    TpCommandManager().executeCommand(500);
+    omActionRecorderServices::install(nullptr);
+    TpCommandManager().executeCommand(500);
+    EXPECT_EQ(journal.lines, Lines{"action:ActualSize"}) << "the second went to the built-in recorder";
 }
 
 TEST(CommandManagerAlone, WithNothingInstalledCommandsRunWithoutEffect) {

@@ -8,11 +8,13 @@
 // kept while recording is on. Until the recorder installs itself the built-in services stand for a program
 // without one: requests are dropped and nothing records or plays.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Base/PaintColor.h"
 #include "Base/String.h"
+#include "Commands/CommandManager/Services/BuiltInServices.h"
 
 // The flipbook export settings record that an export command fills, the export dialog edits and the
 // export action carries to the exporters: frames `fromFrame` to `toFrame` (1-based, both included), the
@@ -79,6 +81,49 @@ struct TpActionRequest {
     // "ActualSize", "ZoomToFit", "Undo", "Redo", "Cut", "Clear" and "SaveFile" take no arguments.
 };
 
+// A request of the type with every other field at its default.
+inline TpActionRequest actionRequest(const char* typeName) {
+    TpActionRequest request;
+    request.typeName = typeName;
+    return request;
+}
+
+// A type name as a template argument; it lives as long as the program.
+template <std::size_t N>
+struct TpActionTypeName {
+    constexpr TpActionTypeName(const char (&text)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            name[i] = text[i];
+        }
+    }
+    char name[N];
+};
+
+// The requests that never change are made once and kept: building a request (its file name and export
+// record included) costs more than submitting the action it names, and commands submit them often.
+// `make` is a lambda, so that every call site keeps a request of its own.
+template <class Make>
+const TpActionRequest& keptRequest(Make make) {
+    static const TpActionRequest request = make();
+    return request;
+}
+
+// The kept request of a type that takes no arguments.
+template <TpActionTypeName typeName>
+const TpActionRequest& plainRequest() {
+    return keptRequest([] { return actionRequest(typeName.name); });
+}
+
+// The change to opaque black that precedes a brush change over the transparent colour when the brush
+// takes no paint colour.
+inline const TpActionRequest& opaqueBlackRequest() {
+    return keptRequest([] {
+        TpActionRequest request = actionRequest("ChangeColor");
+        request.color = PaintColor{0, 0, 0, 1};
+        return request;
+    });
+}
+
 class omActionRecorderServices {
 public:
     virtual ~omActionRecorderServices() = default;
@@ -100,15 +145,21 @@ public:
     virtual void play() {}
 
     // The installed services, or the built-in ones.
-    static omActionRecorderServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
+    static omActionRecorderServices& current() { return *s_current; }
     // Borrowed; null returns to the built-in services.
-    static void install(omActionRecorderServices* services) { s_installed = services; }
+    static void install(omActionRecorderServices* services) {
+        s_installed = services;
+        s_current = services != nullptr ? services : &s_builtIn.get();
+    }
     static bool isInstalled() { return s_installed != nullptr; }
 
 private:
-    static omActionRecorderServices& builtIn() {
-        static omActionRecorderServices services;
-        return services;
-    }
     static inline omActionRecorderServices* s_installed = nullptr;
+    static TpBuiltInServices<omActionRecorderServices> s_builtIn;
+    // The installed services, else the built-in ones.
+    static omActionRecorderServices* s_current;
 };
+
+inline constinit TpBuiltInServices<omActionRecorderServices> omActionRecorderServices::s_builtIn;
+inline constinit omActionRecorderServices* omActionRecorderServices::s_current =
+    &omActionRecorderServices::s_builtIn.get();

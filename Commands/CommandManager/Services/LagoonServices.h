@@ -3,6 +3,8 @@
 // display, and the colour puck and brush resize pad. The lagoon installs this once it exists; until then
 // the built-in services stand for a lagoon that is shown at the right, with no pucks.
 
+#include "Commands/CommandManager/Services/BuiltInServices.h"
+
 class TpPindleLagoonServices {
 public:
     virtual ~TpPindleLagoonServices() = default;
@@ -20,15 +22,21 @@ public:
     virtual void toggleBrushPuck() {}
 
     // The installed services, or the built-in ones.
-    static TpPindleLagoonServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
+    static TpPindleLagoonServices& current() { return *s_current; }
     // Borrowed; null returns to the built-in services.
-    static void install(TpPindleLagoonServices* services) { s_installed = services; }
+    static void install(TpPindleLagoonServices* services) {
+        s_installed = services;
+        s_current = services != nullptr ? services : &s_builtIn.get();
+    }
     static bool isInstalled() { return s_installed != nullptr; }
 
 private:
-    static TpPindleLagoonServices& builtIn() {
-        static TpPindleLagoonServices services;
-        return services;
-    }
     static inline TpPindleLagoonServices* s_installed = nullptr;
+    static TpBuiltInServices<TpPindleLagoonServices> s_builtIn;
+    // The installed services, else the built-in ones.
+    static TpPindleLagoonServices* s_current;
 };
+
+inline constinit TpBuiltInServices<TpPindleLagoonServices> TpPindleLagoonServices::s_builtIn;
+inline constinit TpPindleLagoonServices* TpPindleLagoonServices::s_current =
+    &TpPindleLagoonServices::s_builtIn.get();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Base/PaintColor.h"
+#include "Commands/CommandManager/Services/BuiltInServices.h"
 
 struct FlipBookExportSettings;
 
@@ -64,18 +65,25 @@ public:
     virtual void selectTool(int32_t toolId, bool flag) { (void)toolId, (void)flag; }
 
     // The installed services, or the built-in ones.
-    static TpPaneControllerServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
+    static TpPaneControllerServices& current() { return *s_current; }
     // Borrowed; null returns to the built-in services.
-    static void install(TpPaneControllerServices* services) { s_installed = services; }
+    static void install(TpPaneControllerServices* services) {
+        s_installed = services;
+        s_current = services != nullptr ? services : &s_builtIn.get();
+    }
     static bool isInstalled() { return s_installed != nullptr; }
 
 protected:
-    static TpPaneControllerServices& builtIn() {
-        static TpPaneControllerServices services;
-        return services;
-    }
+    static TpPaneControllerServices& builtIn() { return s_builtIn.get(); }
     static inline TpPaneControllerServices* s_installed = nullptr;
+    static TpBuiltInServices<TpPaneControllerServices> s_builtIn;
+    // The installed services, else the built-in ones.
+    static TpPaneControllerServices* s_current;
 };
+
+inline constinit TpBuiltInServices<TpPaneControllerServices> TpPaneControllerServices::s_builtIn;
+inline constinit TpPaneControllerServices* TpPaneControllerServices::s_current =
+    &TpPaneControllerServices::s_builtIn.get();
 
 // A pane library's services in the chain the shell composes: every operation goes on to the services
 // installed before (the built-in ones when none were), and each library overrides only what it answers.

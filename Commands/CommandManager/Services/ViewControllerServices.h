@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Base/PaintColor.h"
+#include "Commands/CommandManager/Services/BuiltInServices.h"
 
 class ilImage;
 
@@ -67,15 +68,21 @@ public:
     virtual void enableWintabInput() {}
 
     // The installed services, or the built-in ones.
-    static TpPindleViewControllerServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
+    static TpPindleViewControllerServices& current() { return *s_current; }
     // Borrowed; null returns to the built-in services.
-    static void install(TpPindleViewControllerServices* services) { s_installed = services; }
+    static void install(TpPindleViewControllerServices* services) {
+        s_installed = services;
+        s_current = services != nullptr ? services : &s_builtIn.get();
+    }
     static bool isInstalled() { return s_installed != nullptr; }
 
 private:
-    static TpPindleViewControllerServices& builtIn() {
-        static TpPindleViewControllerServices services;
-        return services;
-    }
     static inline TpPindleViewControllerServices* s_installed = nullptr;
+    static TpBuiltInServices<TpPindleViewControllerServices> s_builtIn;
+    // The installed services, else the built-in ones.
+    static TpPindleViewControllerServices* s_current;
 };
+
+inline constinit TpBuiltInServices<TpPindleViewControllerServices> TpPindleViewControllerServices::s_builtIn;
+inline constinit TpPindleViewControllerServices* TpPindleViewControllerServices::s_current =
+    &TpPindleViewControllerServices::s_builtIn.get();

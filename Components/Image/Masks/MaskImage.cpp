@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 #include "Image/Base/CanvasBounds.h"
 #include "Image/Masks/LineSegments.h"
@@ -183,10 +182,8 @@ MaskImageManager::~MaskImageManager() {
     masks.clear();
 }
 
-om::RefPtr<MaskImageManager> MaskImageManager::instance() {
-    static om::RefPtr<MaskImageManager> manager;
-    static std::once_flag once;
-    std::call_once(once, [] { manager = new MaskImageManager; });
+const om::RefPtr<MaskImageManager>& MaskImageManager::instance() {
+    static const om::RefPtr<MaskImageManager> manager(new MaskImageManager);
     return manager;
 }
 
@@ -196,16 +193,20 @@ om::RefPtr<MaskImage> MaskImageManager::findMask(int32_t key) const {
 }
 
 om::RefPtr<MaskImage> MaskImageManager::getMask() {
-    om::RefPtr<MaskImage> mask = findMask(kSelectionKey);
-    if (!mask) {
-        mask = new MaskImage;
-        masks.insert(kSelectionKey, mask);
+    return om::RefPtr<MaskImage>(&selectionMask());
+}
+
+MaskImage& MaskImageManager::selectionMask() {
+    auto found = masks.find(kSelectionKey);
+    if (found == masks.end()) {
+        // The map holds only masks, never null: the new entry keeps this one alive.
+        found = masks.insert(kSelectionKey, om::RefPtr<MaskImage>(new MaskImage)).first;
     }
-    return mask;
+    return *found.value();
 }
 
 bool MaskImageManager::hasSelection() {
-    const ilTile b = getMask()->bounds();
+    const ilTile b = selectionMask().bounds();
     if (b.nx > 0 && b.ny > 0 && b.nz > 0)
         return true;
     return !polygonList.empty();

@@ -92,11 +92,16 @@ public:
     MaskImageManager() = default;
     ~MaskImageManager() override;
 
-    static om::RefPtr<MaskImageManager> instance();
+    // The process-wide manager. A reference to the one kept pointer, so that a question asked of it
+    // costs no count.
+    static const om::RefPtr<MaskImageManager>& instance();
 
     om::RefPtr<MaskImage> findMask(int32_t key) const;
     // The current selection mask, created on the first call; never null.
     om::RefPtr<MaskImage> getMask();
+    // The same mask without a counted reference, for questions asked of it at once; valid until the
+    // manager's masks change.
+    MaskImage& selectionMask();
     bool hasSelection();
 
     omArrayOf<OutlinePolyline>& outlines() { return outlineList; }
