@@ -32,6 +32,10 @@ omString::IString& errorText() {
 
 BrushPresetDatabase::IdGenerator s_idGenerator = nullptr;
 
+// How long a statement waits for another connection's lock on the library before it gives up: long
+// enough for another program's read, short enough for the user's turn it holds up.
+constexpr int kBusyWaitMilliseconds = 1000;
+
 // The connection refuses side effects from the schema of a file it did not write (triggers, views).
 void harden(sqlite3* connection) {
     sqlite3_db_config(connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -331,6 +335,9 @@ bool BrushPresetDatabase::openOnce(const omString::IString& path, const omString
         return false;
     }
     harden(m_connection);
+    // Another process reading the file (a backup, a second look at the library) holds a shared lock for a
+    // moment; without a wait a save that meets it fails at once and the user is told the brush was lost.
+    sqlite3_busy_timeout(m_connection, kBusyWaitMilliseconds);
     auto fail = [this]() {
         sqlite3_close_v2(m_connection);
         m_connection = nullptr;

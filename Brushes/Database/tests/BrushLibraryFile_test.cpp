@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "LibraryFixture.h"
 
@@ -310,6 +311,31 @@ TEST(BrushLibraryFile, LockedUserLibraryIsNotTakenForDamaged) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos);
     }
+}
+
+TEST(BrushLibraryFile, AWriteWaitsForAnotherReaderOfTheLibraryInsteadOfFailing) {
+    TempFolder folder;
+    const std::string factory = folder.file("factory.sqlite3");
+    makeLibraryFile(factory, 103, "");
+    BrushPresetDatabase library;
+    ASSERT_TRUE(library.open(u16(factory), u16(folder.path())));
+    ASSERT_TRUE(library.userLibrary()->configurations().setValue(u"k", u"v", 1));
+    // Another reader of the file, as a backup program would be: its read transaction holds the file's
+    // shared lock, which a commit must wait for.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.file("UserBrushes_v103.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM Configurations;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::thread reader([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    });
+    const bool saved = library.userLibrary()->configurations().setValue(u"k", u"w", 1);
+    reader.join();
+    sqlite3_close(other);
+    EXPECT_TRUE(saved) << u8(BrushPresetDatabase::lastError());
+    EXPECT_EQ(querySql(folder.file("UserBrushes_v103.sqlite3"), "SELECT count(*) FROM Configurations WHERE Value = 'w'"),
+              std::vector<std::string>{"1"});
 }
 
 TEST(BrushLibraryFile, TransactionsGoToTheUserLibraryAndDoNotNest) {
