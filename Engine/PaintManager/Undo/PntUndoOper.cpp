@@ -145,6 +145,18 @@ om::RefPtr<PntUndoOper> PntUndoLayer::Match(om::RefPtr<PntUndoOper> other) {
 
 // ---- PntUndoLayerStack ---------------------------------------------------------------------------------
 
+namespace {
+
+// A stack the record keeps while another shows in its slot composites nothing until it comes back, and
+// then builds its composites again: meanwhile they would only hold canvas-sized images.
+void releaseCompositesIfOut(PaintManager* manager, LayerStack* stack, int32_t slot) {
+    if (stack != nullptr && manager != nullptr && manager->GetLayerStack(slot) != stack) {
+        stack->ReleaseCompositeCaches();
+    }
+}
+
+}  // namespace
+
 PntUndoLayerStack::PntUndoLayerStack(PaintManager* manager, int32_t index, int32_t layerIndex, LayerStack* stack,
                                      Layer* layerObject, const char* name)
     : PntUndoLayer(manager, index, layerIndex, stack, layerObject, name) {
@@ -153,6 +165,7 @@ PntUndoLayerStack::PntUndoLayerStack(PaintManager* manager, int32_t index, int32
         redoStack = om::RefPtr<LayerStack>(new LayerStack(*stack));
         if (paintManager != nullptr) {
             paintManager->ReplaceLayerStack(redoStack.get(), stackIndex);
+            releaseCompositesIfOut(paintManager, stack, stackIndex);
         }
     }
 }
@@ -185,6 +198,7 @@ void PntUndoLayerStack::Undo(bool* refresh) {
         // Its layers are as they were before the edit, not as the auto-saves since then wrote them.
         before->MarkAllLayersForAutoSave();
     }
+    releaseCompositesIfOut(paintManager, redoStack.get(), stackIndex);
     *refresh = true;
     undone = true;
 }
@@ -199,6 +213,7 @@ void PntUndoLayerStack::Redo(bool* refresh) {
         paintManager->ReplaceLayerStack(redoStack.get(), stackIndex);
         redoStack->MarkAllLayersForAutoSave();
     }
+    releaseCompositesIfOut(paintManager, layerStack.get(), stackIndex);
     *refresh = true;
     undone = false;
 }
