@@ -8,7 +8,7 @@
 // --duplicates builds the layers as the end-to-end case does: one layer duplicated five times.
 // QS_BENCH_SIDE=8000 holds more than 4 GB at its peak.
 
-#include <sys/stat.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "Base/MemoryManager.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/Document/CanvasCommands.h"
+#include "Commands/Undo/DovezUdodCommand.h"
 #include "Engine/PaintManager/tests/PaintManagerTestHost.h"
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
 #include "FileFormats/Framework/WinImageFileManager.h"
@@ -28,6 +29,7 @@
 #include "FileFormats/Tiff/tests/TiffTestSupport.h"
 #include "Image/Smart/SmartImage.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/PntUndoDatabase.h"
 #include "Session/Documents/StillDocument.h"
 #include "XML/UserPreferences.h"
 
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
     const int32_t n = side();
     const double documentMiB = double(n) * double(n) * 4.0 * kLayers / (1024.0 * 1024.0);
 
+    // As the program sets up its paint core: the paint records go into the document's history.
+    InstallPntUndoList(&onPaintUndoRecordAdded, &onPaintUndoRecordResized);
     omLayeredTiffIO::registerPlugin();
     installImageFileManager();
     installPaintManagerAccess();
@@ -117,6 +121,10 @@ int main(int argc, char** argv) {
     }
     pm.RefreshLayerStack(true, true, PaintManager::kCurrent, true);
     omUndo::currentManager()->clearAllGroups();
+    // What the set-up freed goes back to the system, so that the steps start from the document itself
+    // and not from the free memory its making left behind, which they would use up first.
+    omMemoryReduce();
+    malloc_trim(0);
     const double documentRss = statusMiB("VmRSS:") - base;
 
     std::vector<Step> steps;
