@@ -307,7 +307,8 @@ void PntUndoQuarterTurn::CaptureAfter() {
 
 void PntUndoQuarterTurn::TurnAndPlace(bool forward, bool* refresh) {
     LayerStack* stack = layerStack.get();
-    if (stack == nullptr || paintManager == nullptr || paintManager->GetLayerStack(stackIndex) != stack) {
+    if (stack == nullptr || paintManager == nullptr || paintManager->GetLayerStack(stackIndex) != stack ||
+        !paintManager->IsStackChangeAllowed(stackIndex)) {
         return;
     }
     // Undo turns the other way, and every position goes back to the exact value it had.
