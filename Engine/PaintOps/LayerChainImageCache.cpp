@@ -164,7 +164,9 @@ void LayerChainImageCache::KeepLatest(const std::vector<int32_t>& ids, om::RefPt
         }
         return;
     }
-    om::RefPtr<ilSmartImage> copy = image ? copyIntoSmartImage(image.get()) : om::RefPtr<ilSmartImage>();
+    // Shared, not copied: the caller's composite is finished when it is kept, and is read from then on,
+    // so the entry and the composite hold one set of pages instead of two canvas-sized images.
+    om::RefPtr<ilSmartImage> copy = image ? shareIntoSmartImage(image.get()) : om::RefPtr<ilSmartImage>();
     if (kept == m_entries.end()) {
         m_entries.push_back(Entry{ids, copy, true, HashIds(ids.data(), ids.size())});
         return;

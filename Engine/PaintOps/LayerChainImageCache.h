@@ -45,8 +45,8 @@ public:
     // differs from it by 1 or 2 (neighbouring lengths would only duplicate each other's work).
     // The kept latest chain does not count for the lengths.
     void Add(const std::vector<int32_t>& ids, om::RefPtr<ilImage> image);
-    // Stores a copy of the image under the ids whatever their length, in place of the previous chain
-    // stored so: the composite a caller built last, so that the next one that extends the chain starts
+    // Stores the image's pixels (whole pages shared copy-on-write) under the ids whatever their length,
+    // in place of the previous chain stored so: the composite a caller built last, so that the next one that extends the chain starts
     // from it. A null image records a chain that draws nothing.
     void KeepLatest(const std::vector<int32_t>& ids, om::RefPtr<ilImage> image);
     // Erases every entry whose ids hold any of the given ids.

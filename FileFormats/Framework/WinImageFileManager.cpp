@@ -151,6 +151,10 @@ om::RefPtr<ilImage> omWinImageFileManager::read(omImageFileDescriptor& descripto
         access->RemoveAllLayers(descriptor.layerStack);
         om::RefPtr<ilSmartImage> layer(new ilSmartImage(image.get()));
         access->AddLayer(descriptor.layerStack, layer.get());
+        // Every page read now and the flat image let go: as the layer's source it would otherwise stay,
+        // a canvas-sized copy of what the pages hold, for as long as the layer lives.
+        layer->realizeAllPages();
+        layer->setSourceImage(nullptr);
         descriptor.readOnly = writable ? omFileSystemManager::instance()->isReadOnly(descriptor.fileName) : true;
         const int32_t width = image->getWidth();
         const int32_t height = image->getHeight();

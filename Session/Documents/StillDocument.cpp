@@ -577,6 +577,7 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
     composite->fillTile(0, 0, 0, canvasWidth, canvasHeight, 1, clear, nullptr, nullptr);
     if (flat->size.c == 4)
         composite->copyTile(0, 0, 0, canvasWidth, canvasHeight, 1, flat.get(), canvasX, canvasY, 0, nullptr, 1);
+    flat = nullptr;  // a canvas-sized image less while the file is written
     composite->validate();
 
     bool derived = false;

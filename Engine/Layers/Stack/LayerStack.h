@@ -114,6 +114,10 @@ public:
     void CollectIndices(Layer* layer, std::vector<int32_t>& out, bool includeGroups) const;
     void CollectLeaves(Layer* layer, std::vector<Layer*>& out, bool includeGroups) const;
     void ReleaseAllCachedPages();
+    // Gives up the composites below and above the current layer and the chain caches, which compositing
+    // builds again on demand: a stack that an undo record keeps out of its slot shows nowhere, and would
+    // otherwise hold several canvas-sized images for as long as the record lives.
+    void ReleaseCompositeCaches();
     // Keeps every top-level layer's thumbnail current for the canvas rectangle and origin.
     void RefreshLayerThumbnails();
 

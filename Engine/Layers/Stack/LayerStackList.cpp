@@ -391,6 +391,15 @@ void LayerStack::ReleaseAllCachedPages() {
     }
 }
 
+void LayerStack::ReleaseCompositeCaches() {
+    belowComposite.reset();
+    aboveComposite.reset();
+    proxyViewCache.reset();
+    belowCompositeCache.Clear();
+    groupCompositeCache.Clear();
+    clipCompositeCache.Clear();
+}
+
 void LayerStack::RefreshLayerThumbnails() {
     const ilTile region = GetCanvasRect();
     for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {

@@ -74,10 +74,18 @@ void PaintManager::RotateCanvas90(bool direction, int32_t stackIndex, RotateProg
     if (ResolveLayerStack(stackIndex) == nullptr) {
         return;
     }
+    // Where the opposite turn gives every layer back exactly, undo turns back instead of keeping a
+    // snapshot, whose old pages would double the memory of the document until the record goes.
+    om::RefPtr<PntUndoQuarterTurn> turnRecord;
     if (IsUndoEnabled()) {
-        RecordLayerStackUndo(stackIndex, true);
+        if (PntUndoQuarterTurn::TurnsBackExactly(ResolveLayerStack(stackIndex))) {
+            turnRecord = om::RefPtr<PntUndoQuarterTurn>(
+                new PntUndoQuarterTurn(this, stackIndex, ResolveLayerStack(stackIndex), direction));
+        } else {
+            RecordLayerStackUndo(stackIndex, true);
+        }
     }
-    // The snapshot put its copy into the slot: the turn works on that.
+    // A snapshot put its copy into the slot: the turn works on that.
     LayerStack* stack = ResolveLayerStack(stackIndex);
     const ilTile before = stack->GetCanvasRect();
     const float halfW = float(before.nx) / 2.0f;
@@ -107,6 +115,12 @@ void PaintManager::RotateCanvas90(bool direction, int32_t stackIndex, RotateProg
         }
     }
     stack->InvalidateRect(stack->GetCanvasRect());
+    if (turnRecord) {
+        turnRecord->CaptureAfter();
+        if (PntUndoList* list = GetPntUndoDatabase()) {
+            list->Add(om::RefPtr<PntUndoOper>(turnRecord.get()));
+        }
+    }
     RestartCacheTimer();
 }
 

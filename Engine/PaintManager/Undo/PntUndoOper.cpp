@@ -145,6 +145,18 @@ om::RefPtr<PntUndoOper> PntUndoLayer::Match(om::RefPtr<PntUndoOper> other) {
 
 // ---- PntUndoLayerStack ---------------------------------------------------------------------------------
 
+namespace {
+
+// A stack the record keeps while another shows in its slot composites nothing until it comes back, and
+// then builds its composites again: meanwhile they would only hold canvas-sized images.
+void releaseCompositesIfOut(PaintManager* manager, LayerStack* stack, int32_t slot) {
+    if (stack != nullptr && manager != nullptr && manager->GetLayerStack(slot) != stack) {
+        stack->ReleaseCompositeCaches();
+    }
+}
+
+}  // namespace
+
 PntUndoLayerStack::PntUndoLayerStack(PaintManager* manager, int32_t index, int32_t layerIndex, LayerStack* stack,
                                      Layer* layerObject, const char* name)
     : PntUndoLayer(manager, index, layerIndex, stack, layerObject, name) {
@@ -153,6 +165,7 @@ PntUndoLayerStack::PntUndoLayerStack(PaintManager* manager, int32_t index, int32
         redoStack = om::RefPtr<LayerStack>(new LayerStack(*stack));
         if (paintManager != nullptr) {
             paintManager->ReplaceLayerStack(redoStack.get(), stackIndex);
+            releaseCompositesIfOut(paintManager, stack, stackIndex);
         }
     }
 }
@@ -185,6 +198,7 @@ void PntUndoLayerStack::Undo(bool* refresh) {
         // Its layers are as they were before the edit, not as the auto-saves since then wrote them.
         before->MarkAllLayersForAutoSave();
     }
+    releaseCompositesIfOut(paintManager, redoStack.get(), stackIndex);
     *refresh = true;
     undone = true;
 }
@@ -199,6 +213,7 @@ void PntUndoLayerStack::Redo(bool* refresh) {
         paintManager->ReplaceLayerStack(redoStack.get(), stackIndex);
         redoStack->MarkAllLayersForAutoSave();
     }
+    releaseCompositesIfOut(paintManager, layerStack.get(), stackIndex);
     *refresh = true;
     undone = false;
 }
@@ -221,6 +236,113 @@ void PntUndoLayerStack::Archive(PntUndoDatabase*) {
     if (redoStack) {
         redoStack->ReleaseAllCachedPages();
     }
+}
+
+// ---- PntUndoQuarterTurn --------------------------------------------------------------------------------
+
+namespace {
+
+bool holdsPixels(ilImage* image) {
+    if (image == nullptr) {
+        return false;
+    }
+    ilSmartImage* smart = ilSmartImage::isSmartImage(image);
+    if (smart == nullptr) {
+        return true;
+    }
+    ilTile box{0, 0, 0, 0, 0, 1};
+    smart->getDataBounds(box);
+    return !box.isEmpty();
+}
+
+}  // namespace
+
+PntUndoQuarterTurn::PntUndoQuarterTurn(PaintManager* manager, int32_t index, LayerStack* stack, bool turn)
+    : PntUndoLS(manager, index, stack, "KvdQuarterTurn"), direction(turn) {
+    add("KvdQuarterTurn");
+    if (stack == nullptr) {
+        return;
+    }
+    const int32_t count = stack->LayerCount(true);
+    placed.reserve(size_t(count));
+    for (int32_t i = 1; i <= count; ++i) {
+        if (Layer* layer = stack->LayerAt(i, true, 0)) {
+            placed.push_back(Placed{om::RefPtr<Layer>(layer), layer->positionX, layer->positionY, 0, 0});
+        }
+    }
+    originBefore[0] = stack->canvasOriginX;
+    originBefore[1] = stack->canvasOriginY;
+}
+
+PntUndoQuarterTurn::~PntUndoQuarterTurn() = default;
+
+bool PntUndoQuarterTurn::TurnsBackExactly(LayerStack* stack) {
+    if (stack == nullptr || stack->IsInProxyMode()) {
+        return false;
+    }
+    const int32_t count = stack->LayerCount(true);
+    for (int32_t i = 1; i <= count; ++i) {
+        Layer* layer = stack->LayerAt(i, true, 0);
+        if (layer == nullptr || layer->IsGroup()) {
+            continue;
+        }
+        if (Layer::AsShapeLayer(layer) != nullptr || layer->inTransform || holdsPixels(layer->stencilImage.get()) ||
+            (layer->colorImage && ilSmartImage::isSmartImage(layer->colorImage.get()) == nullptr)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PntUndoQuarterTurn::CaptureAfter() {
+    for (Placed& p : placed) {
+        p.afterX = p.layer->positionX;
+        p.afterY = p.layer->positionY;
+    }
+    if (layerStack) {
+        originAfter[0] = layerStack->canvasOriginX;
+        originAfter[1] = layerStack->canvasOriginY;
+    }
+}
+
+void PntUndoQuarterTurn::TurnAndPlace(bool forward, bool* refresh) {
+    LayerStack* stack = layerStack.get();
+    if (stack == nullptr || paintManager == nullptr || paintManager->GetLayerStack(stackIndex) != stack ||
+        !paintManager->IsStackChangeAllowed(stackIndex)) {
+        return;
+    }
+    // Undo turns the other way, and every position goes back to the exact value it had.
+    for (Placed& p : placed) {
+        Layer* layer = p.layer.get();
+        if (!layer->IsGroup()) {
+            layer->Rotate90(forward ? direction : !direction);
+        }
+        layer->SetPositionFor(Transform2D{}, forward ? p.afterX : p.beforeX, forward ? p.afterY : p.beforeY);
+        stack->MarkLayerChanged(p.layer, true);
+    }
+    const int32_t* origin = forward ? originAfter : originBefore;
+    stack->SetCanvasOrigin(origin[0], origin[1]);
+    stack->MarkAllLayersForAutoSave();
+    stack->InvalidateRect(stack->GetCanvasRect());
+    paintManager->RestartCacheTimer();
+    *refresh = true;
+    undone = !forward;
+}
+
+void PntUndoQuarterTurn::Undo(bool* refresh) {
+    if (!undone) {
+        TurnAndPlace(false, refresh);
+    }
+}
+
+void PntUndoQuarterTurn::Redo(bool* refresh) {
+    if (undone) {
+        TurnAndPlace(true, refresh);
+    }
+}
+
+std::int64_t PntUndoQuarterTurn::ObjectSize() const {
+    return sizeof(PntUndoQuarterTurn) + static_cast<std::int64_t>(placed.capacity() * sizeof(Placed));
 }
 
 // ---- shape records -------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 //     PntUndoLS "KvdLS"                   one stack of one slot
 //       PntUndoLayer "KvdLayer"           one layer of it
 //         PntUndoLayerStack "KvdLayerStack"   the whole stack swapped (snapshot or swap form)
+//       PntUndoQuarterTurn "KvdQuarterTurn"     a quarter turn of the stack, undone by the opposite turn
 //         PntUndoLayerAdd "KvdLayerAdd"       one layer added at the top level
 //         PntUndoStroke "KvdStroke"           the pixels of one layer
 //         PntUndoShapeAdd "KvdShapeAdd", PntUndoShapeDelete "KvdShapeDelete"
@@ -17,6 +18,9 @@
 //     PntUndoShapeArray "KvdShapeArray"
 //       PntUndoShapeArrayDelete "KvdShapeArrayDelete"
 //     PntUndoCombo "KvdCombo"             parts undone first to last, redone last to first
+//
+// The quarter turn is the one record that restores by recomputing: a turn moves pixels without changing
+// them, so the opposite turn gives them back exactly and the record needs no second copy of a document.
 //
 // Main thread only; reference counts are plain counters.
 
@@ -116,6 +120,43 @@ protected:
 
     int64_t layerHandle = -1;
     om::RefPtr<Layer> layer;
+};
+
+// A quarter turn of every layer of a stack, undone by the opposite turn and redone by the same turn again:
+// the record keeps only the layers' positions and the canvas origin before and after, no pixels. Taken
+// where the opposite turn gives the layers back exactly (TurnsBackExactly); a stack snapshot otherwise.
+class PntUndoQuarterTurn : public PntUndoLS {
+public:
+    // Built right before the turn: reads the positions and the origin before it.
+    PntUndoQuarterTurn(PaintManager* manager, int32_t stackIndex, LayerStack* stack, bool direction);
+    ~PntUndoQuarterTurn() override;
+
+    // Plain pixel layers only: no shape layer (its shapes stay where they are), no stencil for the turn to
+    // apply, no layer in an interactive transform, and the stack out of proxy mode.
+    static bool TurnsBackExactly(LayerStack* stack);
+    // Right after the turn: the positions and the origin it left.
+    void CaptureAfter();
+
+    // Both do nothing once another stack object sits in the slot.
+    void Undo(bool* refresh) override;
+    void Redo(bool* refresh) override;
+    bool IsUndone() const { return undone; }
+
+protected:
+    std::int64_t ObjectSize() const override;
+
+private:
+    struct Placed {
+        om::RefPtr<Layer> layer;
+        float beforeX = 0, beforeY = 0, afterX = 0, afterY = 0;
+    };
+    void TurnAndPlace(bool forward, bool* refresh);
+
+    bool direction = true;
+    std::vector<Placed> placed;  // every layer, groups included, in stack order
+    int32_t originBefore[2] = {0, 0};
+    int32_t originAfter[2] = {0, 0};
+    bool undone = false;
 };
 
 // A whole stack swapped for another. Snapshot form: the held stack is the state before the change; a copy

@@ -11,6 +11,7 @@
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Undo/PntUndoOper.h"
 #include "PaintManagerTestHost.h"
 #include "StrokeFixture.h"
 #include "PaintOps/PaintOps.h"
@@ -114,6 +115,43 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
         EXPECT_NE(kept, before);
         EXPECT_EQ(kept, DisplayFromScratch());
     }
+}
+
+// The stack a layer-stack snapshot takes out of the slot, and the copy its undo takes out again, keep no
+// composites: nothing shows them meanwhile. The stack put back builds them again and shows what it showed.
+TEST_F(DisplayTest, AStackOutOfItsSlotKeepsNoCompositesAndShowsTheSameWhenBack) {
+    pm.SetCurrentLayerStack(slot);
+    for (int i = 0; i < 5; ++i) {
+        stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+        PaintOps ops(stack->currentLayer->GetImage(), true);
+        const uint8_t pixel[4] = {uint8_t(40 * i), 90, uint8_t(250 - 30 * i), 200};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(10 + 20 * i, 8 + 12 * i, 90, 70, pixel, nullptr);
+    }
+    stack->Refresh(true, true);
+    ASSERT_GT(stack->belowCompositeCache.Count(), 0);
+    ASSERT_TRUE(stack->belowComposite);
+    const std::vector<uint8_t> shown = host.pixels;
+    LayerStack* before = stack;
+    om::RefPtr<PntUndoLayerStack> record = pm.RecordLayerStackUndo(slot, false);
+    ASSERT_TRUE(record);
+    LayerStack* copy = pm.GetLayerStack(slot);
+    ASSERT_NE(copy, before);
+    EXPECT_EQ(before->belowCompositeCache.Count(), 0);
+    EXPECT_FALSE(before->belowComposite);
+    EXPECT_FALSE(before->aboveComposite);
+    copy->Refresh(true, true);
+    EXPECT_EQ(host.pixels, shown);
+    bool refresh = false;
+    record->Undo(&refresh);
+    ASSERT_EQ(pm.GetLayerStack(slot), before);
+    EXPECT_EQ(copy->belowCompositeCache.Count(), 0);
+    EXPECT_FALSE(copy->belowComposite);
+    std::fill(host.pixels.begin(), host.pixels.end(), uint8_t(0));
+    before->InvalidateRect(before->GetCanvasRect());
+    before->Refresh(true, true);
+    EXPECT_EQ(host.pixels, shown);
+    EXPECT_GT(before->belowCompositeCache.Count(), 0);
 }
 
 // A layer added under a clipping layer joins its run and is drawn clipped at once, with the one refresh

@@ -1000,7 +1000,7 @@ TEST_F(PaintUndoTest, TheLassoRecordsTheSelectionMask) {
     EXPECT_EQ(pixels(selection), after);
 }
 
-TEST_F(PaintUndoTest, TurningTheCanvasIsUndoneAsAWholeStack) {
+TEST_F(PaintUndoTest, TurningTheCanvasIsUndoneByTheOppositeTurn) {
     std::vector<float> fractions;
     auto onProgress = [](void* context, float f) { static_cast<std::vector<float>*>(context)->push_back(f); };
     const std::vector<uint8_t> t0 = pixels(top);
@@ -1008,13 +1008,151 @@ TEST_F(PaintUndoTest, TurningTheCanvasIsUndoneAsAWholeStack) {
     ASSERT_EQ(list.GetCount(), 1);
     ASSERT_FALSE(fractions.empty());
     EXPECT_FLOAT_EQ(fractions.back(), 0.98f);
+    EXPECT_EQ(pm.GetLayerStack(slot), stack);  // no snapshot: the layers turn where they are
+    const std::vector<uint8_t> t1 = pixels(top);
+    EXPECT_NE(t1, t0);
+    EXPECT_TRUE(undo(lastHandle()));
+    EXPECT_EQ(pm.GetLayerStack(slot), stack);
+    EXPECT_EQ(pixels(top), t0);
+    EXPECT_TRUE(redo(lastHandle()));
+    EXPECT_EQ(pixels(top), t1);
+}
+
+TEST_F(PaintUndoTest, TurningACanvasWithAStencilIsUndoneAsAWholeStack) {
+    // The turn applies the stencil to the colour pixels, which no opposite turn takes back.
+    const uint8_t half = 128;
+    top->stencilImage->fillTile(60, 60, 0, 20, 20, 1, &half, nullptr, nullptr);
+    const std::vector<uint8_t> t0 = pixels(top);
+    pm.RotateCanvas90(true, slot, nullptr, nullptr);
+    ASSERT_EQ(list.GetCount(), 1);
     LayerStack* turned = pm.GetLayerStack(slot);
-    EXPECT_NE(pixels(turned->LayerAt(2, true)), t0);
+    EXPECT_NE(turned, stack);
     undo(lastHandle());
     EXPECT_EQ(pm.GetLayerStack(slot), stack);
     EXPECT_EQ(pixels(top), t0);
     redo(lastHandle());
     EXPECT_EQ(pm.GetLayerStack(slot), turned);
+}
+
+// Random documents turned, undone and redone: every layer's pixels over its data box, the box, the exact
+// position, the canvas origin and the flattened picture come back as they were before the turn and after
+// it. A document with a stencil goes through the stack snapshot, which puts the old objects back; the
+// others through the opposite turn, which must give the same.
+class QuarterTurnUndoTest : public PaintUndoTest {
+protected:
+    struct State {
+        std::vector<int64_t> handles;
+        std::vector<float> positions;
+        std::vector<ilTile> boxes;
+        std::vector<std::vector<uint8_t>> layerPixels;
+        int32_t origin[2] = {0, 0};
+        std::vector<uint8_t> flat;
+        bool operator==(const State& o) const {
+            auto sameBoxes = [&] {
+                for (size_t i = 0; i < boxes.size(); ++i) {
+                    const ilTile &a = boxes[i], &b = o.boxes[i];
+                    if (a.x != b.x || a.y != b.y || a.nx != b.nx || a.ny != b.ny) return false;
+                }
+                return true;
+            };
+            return handles == o.handles && positions == o.positions && boxes.size() == o.boxes.size() &&
+                   sameBoxes() && layerPixels == o.layerPixels && origin[0] == o.origin[0] &&
+                   origin[1] == o.origin[1] && flat == o.flat;
+        }
+    };
+
+    State capture(int32_t at) {
+        State state;
+        LayerStack* s = pm.GetLayerStack(at);
+        const int32_t count = s->LayerCount(true);
+        for (int32_t i = 1; i <= count; ++i) {
+            Layer* layer = s->LayerAt(i, true, 0);
+            state.handles.push_back(layer->handle);
+            state.positions.push_back(layer->positionX);
+            state.positions.push_back(layer->positionY);
+            ilTile box{0, 0, 0, 0, 0, 1};
+            if (ilSmartImage* image = ilSmartImage::isSmartImage(layer->colorImage.get())) {
+                image->getDataBounds(box);
+            }
+            state.boxes.push_back(box);
+            state.layerPixels.push_back(box.isEmpty() ? std::vector<uint8_t>() : pixels(layer->colorImage.get(), box));
+        }
+        state.origin[0] = s->canvasOriginX;
+        state.origin[1] = s->canvasOriginY;
+        om::RefPtr<ilImage> flat = pm.FlattenLayerStack(at, 0);
+        flat->validate();
+        const ilTile canvas = s->GetCanvasRect();
+        state.flat = pixels(flat.get(), canvas);
+        return state;
+    }
+
+    // A stack of up to five layers (two of them in a group now and then) over a canvas of random size
+    // and origin: solid blocks over whole pages, noise, empty layers, fractional positions.
+    int32_t randomDocument(std::mt19937& rng, bool withStencil) {
+        auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        host.width = between(1, 300);
+        host.height = between(1, 300);
+        host.pixels.assign(size_t(host.width) * size_t(host.height) * 4, 0);
+        const int32_t at = pm.CreateLayerStack(nullptr);
+        LayerStack* s = pm.GetLayerStack(at);
+        s->SetCanvasOrigin(between(-100, 100), between(-100, 100));
+        const int layers = between(1, 5);
+        int64_t group = -1;
+        if (layers >= 3 && between(0, 1) == 1) {
+            group = pm.AddLayerGroup(omString::IString(u"Group"), false, at, -1, -2, true);
+        }
+        for (int k = 0; k < layers; ++k) {
+            const int64_t parent = group >= 0 && k < 2 ? group : -1;
+            const int64_t handle = pm.AddLayer(nullptr, nullptr, false, 0, false, at, 0, 0, false, false, -2, false,
+                                               parent, true);
+            Layer* layer = s->LayerAt(s->IndexOfHandle(handle, true, 0), true, 0);
+            const int kind = between(0, 3);
+            const int32_t x = between(-200, 300), y = between(-200, 300);
+            const int32_t w = between(1, 300), h = between(1, 300);
+            if (kind == 1) {
+                const uint8_t solid[4] = {uint8_t(between(0, 255)), 40, 90, 255};
+                layer->colorImage->fillTile(x & ~127, y & ~127, 0, 256, 128, 1, solid, nullptr, nullptr);
+            } else if (kind >= 2) {
+                std::vector<uint8_t> noise(size_t(w) * size_t(h) * 4);
+                for (uint8_t& v : noise) v = uint8_t(rng());
+                layer->colorImage->setTile(x, y, 0, w, h, 1, noise.data(), x, y, 0, w, h, 1, nullptr);
+            }
+            layer->SetPosition(float(between(-200, 200)) / 4.0f, float(between(-200, 200)) / 4.0f);
+        }
+        if (withStencil) {
+            Layer* layer = s->LayerAt(s->LayerCount(true), true, 0);
+            const uint8_t half = 128;
+            layer->EnsureStencilImage();
+            layer->stencilImage->fillTile(0, 0, 0, 50, 40, 1, &half, nullptr, nullptr);
+        }
+        return at;
+    }
+};
+
+TEST_F(QuarterTurnUndoTest, UndoAndRedoGiveBackTheExactDocumentsOnEitherPath) {
+    std::mt19937 rng(20261229);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const bool withStencil = round % 6 == 5;
+        const bool direction = round % 2 == 0;
+        const int32_t at = randomDocument(rng, withStencil);
+        LayerStack* original = pm.GetLayerStack(at);
+        const State before = capture(at);
+        const int records = list.GetCount();
+        pm.RotateCanvas90(direction, at, nullptr, nullptr);
+        ASSERT_EQ(list.GetCount(), records + 1);
+        EXPECT_EQ(pm.GetLayerStack(at) == original, !withStencil);
+        const State turned = capture(at);
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            undo(lastHandle());
+            EXPECT_TRUE(capture(at) == before);
+            redo(lastHandle());
+            EXPECT_TRUE(capture(at) == turned);
+        }
+        const bool wasSuspended = pm.SetUndoSuspended(true);
+        pm.DeleteLayerStack(at);
+        pm.SetUndoSuspended(wasSuspended);
+    }
 }
 
 TEST_F(PaintUndoTest, CanFillAtHoldsTheCanvasEdges) {

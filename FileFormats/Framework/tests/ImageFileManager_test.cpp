@@ -292,6 +292,8 @@ TEST_F(ImageFileManager, AFlatPictureBecomesTheOneLayer) {
     EXPECT_FALSE(in.readOnly);
     ASSERT_EQ(doc.order().size(), 1u);
     EXPECT_EQ(pixels(doc.node(doc.order()[0]).image.get()).size(), 0u + 9 * 5 * 4);
+    // The layer's pages are its own: the flat picture does not stay behind them as their source.
+    EXPECT_EQ(doc.node(doc.order()[0]).image->getSourceImage(), nullptr);
 }
 
 TEST_F(ImageFileManager, NextAndPreviousImages) {

@@ -59,6 +59,11 @@ def test_turning_six_large_layers_shows_progress_and_reaches_the_saved_file():
         s.screenshot("turned")
         path = s.out("turned.tif")
         s.save_as(path)
+        # The program's peak resident size over the open, the duplicates, the turn and the save.
+        with open(f"/proc/{s.program.pid}/status") as status:
+            peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:")) / 1024.0
+        document = SIDE * SIDE * 4 * LAYERS / 1048576.0
+        print(f"peak resident size: {peak:.0f} MiB, {peak / document:.2f} x the {document:.0f} MiB of the layers")
 
         from PIL import Image
 
