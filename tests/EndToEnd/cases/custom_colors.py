@@ -120,19 +120,26 @@ def test_press_and_hold_on_a_picture_picks_from_the_screen_with_the_magnifier():
         before = s.screenshot("before the pick")
         colour = before.getpixel(end)[:3]
 
+        shot = {}
+
+        def magnifier(point):
+            """The lens's centre and a point of its ring when the magnifier stands beside the pointer at point."""
+            centre = (point[0] + MAGNIFIER_GAP + MAGNIFIER // 2, point[1] + MAGNIFIER_GAP + MAGNIFIER // 2)
+            return centre, (centre[0] + 47, centre[1])
+
+        def magnified(point, ring_colour):
+            shot["image"] = s.screenshot()
+            return near(shot["image"].getpixel(magnifier(point)[1])[:3], ring_colour, 6)
+
         s.move(*start)
         time.sleep(0.1)  # at rest before the press, as a person is
         s.xdotool("mousedown", 1)
-        time.sleep(1.2)  # the press held until the magnifier shows, as a person holds it
+        # The press held until the magnifier shows, as a person holds it: a slow program shows it later.
+        start_colour = before.getpixel(start)[:3]
+        wait_until(f"the magnifier at the press, its ring in {start_colour}", lambda: magnified(start, start_colour), 15)
         s.move(*end)
-        centre = (end[0] + MAGNIFIER_GAP + MAGNIFIER // 2, end[1] + MAGNIFIER_GAP + MAGNIFIER // 2)
-        ring = (centre[0] + 47, centre[1])
-        shot = {}
-
-        def magnified():
-            shot["image"] = s.screenshot()
-            return near(shot["image"].getpixel(ring)[:3], colour, 6)
-        wait_until(f"the magnifier beside the pointer, its ring in {colour}", magnified, 15)
+        centre, ring = magnifier(end)
+        wait_until(f"the magnifier beside the pointer, its ring in {colour}", lambda: magnified(end, colour), 15)
         s.screenshot("magnifier")
         lens = shot["image"].getpixel((centre[0] + 12, centre[1] + 12))[:3]
         assert near(lens, colour, 12), f"the lens shows {lens}, not the pixels about {colour}"

@@ -91,7 +91,10 @@ def test_the_value_widgets_draw_and_the_regulator_follows_a_drag():
             return found[0] if len(found) == 2 and near(found[0].rect.y, fy) else None
 
         bar = wait_until("the bar docked", bar_docked, timeout=30)
-        shot = session.screenshot("value-widgets")
+        # Drawn, not only placed: the progress indicator's row shows blue.
+        shot = session.awaited("value-widgets", "the docked bar drawn",
+                               lambda p: any(colour_near(p.getpixel((x, bar.rect.y + 15)), PROGRESS_BLUE, 12)
+                                             for x in range(bar.rect.x, bar.rect.x + bar.rect.w)))
         # The progress bar at 60 %: its indicator row is blue over 0.6 of the 192 pixels between the ends,
         # plus the two 3-pixel ends.
         row = bar.rect.y + 15
@@ -127,8 +130,11 @@ def test_a_pane_shows_every_widget_and_its_drop_list_opens_a_menu():
             return found[1] if len(found) == 2 and near(found[1].rect.x + found[1].rect.w, fx + fw) else None
 
         column = wait_until("the column docked", column_docked, timeout=30)
-        shot = session.screenshot("every-widget")
         cx, cy = column.rect.x, column.rect.y
+        # The X tree shows the docked place before a slow (sanitized) program has painted the column there.
+        title_at = (cx + 20, cy + 8)
+        shot = session.awaited("every-widget", "the docked column drawn",
+                               lambda p: p.getpixel(title_at)[2] > p.getpixel(title_at)[0])
         # The slider's track is blue up to its mark, grey above it.
         assert colour_near(shot.getpixel((cx + 113, cy + 205)), PROGRESS_BLUE, 40), shot.getpixel((cx + 113, cy + 205))
         assert not colour_near(shot.getpixel((cx + 113, cy + 180)), PROGRESS_BLUE, 40)
