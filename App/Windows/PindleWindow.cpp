@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -173,7 +174,11 @@ int TpWin32PindleWindow::onClose() {
 
 void TpWin32PindleWindow::onDestroy() {
     PostQuitMessage(0);
-    QCoreApplication::exit(0);
+    // Ends the Qt loops that run now (a modal dialog's with the application's). With none running there
+    // is nothing to end, and Qt would refuse every later loop on this thread until its own exec() ran.
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(0);
+    }
 }
 
 void TpWin32PindleWindow::resetPreferences(int flags) {

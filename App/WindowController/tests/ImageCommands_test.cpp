@@ -432,14 +432,12 @@ TEST_F(ImageCommandsTest, TheColourDialogsAppliedStepsAreTheOnlyOnesWhenOkFindsT
     imageColorPreviewMaker() = nullptr;
 }
 
-// The main frames of earlier tests asked the program to quit: its native queue holds the quit, and Qt ends
-// every modal run at once until its own loop has run again.
+// The main frames of earlier tests asked the program to quit: its native queue holds the quit, which would
+// end the next modal run.
 void forgetEarlierQuits() {
     native::MSG quit;
     while (native::PeekMessage(&quit, nullptr, native::WM_QUIT, native::WM_QUIT, native::PM_REMOVE)) {
     }
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
 }
 
 // Acts on the modal Qt dialog of the type once it shows.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -129,12 +130,16 @@ TEST_F(KeyRouting, AModalDialogOverTheFrameEndsTheHeldKeyAndAModelessWindowDoesN
     EXPECT_TRUE(hotkeys.isHoldActive(Qt::Key_Space)) << "a tool window took the hold";
 
     QDialog dialog;
-    dialog.setModal(true);
-    dialog.show();
-    EXPECT_FALSE(hotkeys.isHoldActive(Qt::Key_Space)) << "held under the modal dialog";
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
-    QCoreApplication::sendEvent(&dialog, &release);
-    dialog.reject();
+    bool answered = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        answered = true;
+        EXPECT_FALSE(hotkeys.isHoldActive(Qt::Key_Space)) << "held under the modal dialog";
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &release);
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(answered) << "the dialog ran until it was answered";
     EXPECT_FALSE(hotkeys.isHoldActive(Qt::Key_Space));
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"holdBegin " + space, "releaseHeldKey"}));
 }

@@ -4,11 +4,13 @@
 // closing and the saved placement.
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -389,6 +391,37 @@ TEST_F(MainFrame, ClosingAsksTheControllerAndKeepsThePlacementOnlyWhenItAgrees) 
     EXPECT_EQ(saved.right - saved.left, 400);
     EXPECT_EQ(saved.bottom - saved.top, 300);
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"closeDocument 1", "closeDocument 1"}));
+}
+
+// The frame's end is the program's: it ends the loops running then, a modal dialog's with the
+// application's, and leaves none behind that ends a later loop at once.
+TEST_F(MainFrame, DestroyingTheFrameEndsTheLoopsRunningThenAndNoLaterOne) {
+    makeFrame();
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    stuck.start(60000);
+    bool dialogEnded = false;
+    QTimer::singleShot(0, [&] {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] { frame.reset(); });
+        dialog.exec();
+        dialogEnded = true;
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(dialogEnded);
+    stuck.stop();
+
+    // Destroyed outside any loop: the next modal run stays until it is answered.
+    makeFrame();
+    frame.reset();
+    window_fixture::drain();  // the posted quit meets no loop and goes
+    QDialog dialog;
+    QTimer::singleShot(20, &dialog, [&dialog] { dialog.done(5); });
+    EXPECT_EQ(dialog.exec(), 5);
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
 }
 
 TEST_F(MainFrame, TheFrameOpensAtItsSavedPlaceMovedOntoTheScreen) {

@@ -58,14 +58,12 @@ public:
         }
     }
 
-    // The main frame of an earlier run asked the program to quit: its native queue holds the quit, and Qt
-    // ends every modal run at once until its own loop has run again.
+    // The main frame of an earlier run asked the program to quit: its native queue holds the quit, which
+    // would end the next modal run.
     static void forgetEarlierQuits() {
         native::MSG quit;
         while (native::PeekMessage(&quit, nullptr, native::WM_QUIT, native::WM_QUIT, native::PM_REMOVE)) {
         }
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
     }
 
 private:
