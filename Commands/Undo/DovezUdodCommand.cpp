@@ -7,6 +7,7 @@
 #include "Commands/Undo/LayerPaneController.h"
 #include "PaintManager/CurrentLayerSync.h"
 #include "PaintManager/PntUndoDatabase.h"
+#include "PaintManager/Undo/PntUndoOper.h"
 
 namespace {
 
@@ -100,9 +101,12 @@ bool TpDovezUdodCommand::undoCommand() {
     if (m_handle == 0) {
         return false;
     }
-    paintManagerSyncCurrentLayer(true, false);
-    bool refresh = false;
     PntUndoDatabase* database = GetPntUndoDatabase();
+    // A quarter turn back invalidates the whole canvas and the rotate command composites it again right
+    // after: a redraw of the old picture first would be thrown away (a third of the undo's time).
+    const om::RefPtr<PntUndoOper> record = database != nullptr ? database->FindByHandle(m_handle) : nullptr;
+    paintManagerSyncCurrentLayer(!(record && record->HasTag("KvdQuarterTurn")), false);
+    bool refresh = false;
     if (database == nullptr || !database->UndoByHandle(m_handle, &refresh)) {
         return false;
     }
