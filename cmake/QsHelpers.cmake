@@ -14,8 +14,14 @@ if(QS_SANITIZE STREQUAL "thread")
   target_compile_options(qs_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(qs_build_flags INTERFACE -fsanitize=thread)
 elseif(QS_SANITIZE)
+  # Three of UBSan's checks run on every pointer use and make the sanitized libraries compile a third
+  # slower for little the address checks miss: a null dereference is AddressSanitizer's own report, a
+  # pointer moved out of its object is reported where it is read or written, and a misaligned access is
+  # no fault on the processors we build for. The dynamic-type check (vptr) stays: nothing else sees a
+  # wrong downcast.
   target_compile_options(qs_build_flags INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    -fsanitize=address,undefined -fno-sanitize=null,alignment,pointer-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
   target_link_options(qs_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
 if(QS_SANITIZE)
@@ -48,15 +54,17 @@ endif()
 add_library(qs_test_flags INTERFACE)
 target_compile_options(qs_test_flags INTERFACE -O0)
 if(QS_SANITIZE AND NOT QS_SANITIZE STREQUAL "thread")
-  # The checks on every pointer use (null, alignment, dynamic type, pointer overflow) double the size and
-  # the compile time of a test unit, and in test code they only check the tests' own fixtures: the
-  # libraries under test keep every check.
-  target_compile_options(qs_test_flags INTERFACE -fno-sanitize=null,alignment,vptr,pointer-overflow)
+  # The dynamic-type check doubles, with the three pointer checks the libraries leave out, the size and
+  # the compile time of a test unit, and in test code it only checks the tests' own fixtures: the
+  # libraries under test keep it.
+  target_compile_options(qs_test_flags INTERFACE -fno-sanitize=vptr)
 endif()
 
-# One precompiled header of GoogleTest for every test program. Off by default: on the shared eight-core
-# build machine a cold build of the test programs took as much user time with it and more system time
-# (every test object maps the 86 MB header), so it saved nothing; GoogleMock is used by no test.
+# One precompiled header of GoogleTest for every test program. Off by default: in groups of sixteen files
+# a cold build of the test programs took as much user time with it and more system time (every test object
+# maps the 86 MB header), so it saved nothing. CI, which compiles each program as one group, turns it on:
+# there it spares each program's unit the second and a half GoogleTest's header takes to parse. GoogleMock
+# is used by no test.
 option(QS_TEST_PCH "Compile the test programs with one precompiled header of GoogleTest" OFF)
 if(QS_TEST_PCH)
   # Every program that links Qt has position-independent code; the others get it too, so that the one
