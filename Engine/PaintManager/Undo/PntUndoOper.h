@@ -233,8 +233,21 @@ public:
     ilSmartImage* GetNewStencilImage() const { return newStencil.get(); }
     bool IsUndone() const { return undone; }
 
+    // Whether a new stroke record takes over the stencil image of the stroke before it when that stroke
+    // never wrote it (on by default). Off, every record makes a stencil image of its own: tests compare
+    // the two.
+    static inline bool passUnwrittenStencil = true;
+
 protected:
     std::int64_t ObjectSize() const override;
+    // Takes the stencil image of the list's newest entry when it is a stroke of this layer that never
+    // wrote it: that record keeps its stencil as it was (before and after alike) and this one stands
+    // where it stood. True when taken.
+    bool TakeUnwrittenStencil(ilImage* stencilImage);
+    // The stencil the layer shows before and after the change: with no stencil image of its own the record
+    // changed none, and both are the image it started from.
+    ilImage* StencilBefore();
+    ilImage* StencilAfter();
     // The common target check: the images and position go into the layer when the slot still holds the
     // record's stack; false otherwise.
     bool Apply(ilImage* color, ilImage* stencil, float x, float y, bool initial);

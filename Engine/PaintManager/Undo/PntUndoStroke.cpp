@@ -66,6 +66,21 @@ std::int64_t privatePageBytes(ilSmartImage* image) {
     return bytes;
 }
 
+// The one smart image standing on image, or null when none or several do.
+ilSmartImage* singleImageOver(ilSmartImage* image) {
+    ilSmartImage* found = nullptr;
+    for (ilSmartImage* derived : image->derivedImages) {
+        if (derived == nullptr || derived->getSourceImage() != image) {
+            continue;
+        }
+        if (found != nullptr) {
+            return nullptr;
+        }
+        found = derived;
+    }
+    return found;
+}
+
 ilImage* sourceOf(ilSmartImage* image) {
     return image != nullptr ? image->getSourceImage() : nullptr;
 }
@@ -117,9 +132,11 @@ PntUndoStroke::PntUndoStroke(PaintManager* manager, int32_t index, int32_t layer
       referenceStencil(smartOrNull(stencilImage)) {
     add("KvdStroke");
     patchOlderPages(colorImage);
-    patchOlderPages(stencilImage);
     newColor = newImageOver(colorImage);
-    newStencil = newImageOver(stencilImage);
+    if (!TakeUnwrittenStencil(stencilImage)) {
+        patchOlderPages(stencilImage);
+        newStencil = newImageOver(stencilImage);
+    }
     if (layer) {
         layer->GetPositionF(beforeX, beforeY);
     }
@@ -129,6 +146,82 @@ PntUndoStroke::PntUndoStroke(PaintManager* manager, int32_t index, int32_t layer
 }
 
 PntUndoStroke::~PntUndoStroke() = default;
+
+namespace {
+
+// Whether image, standing on source, shows exactly source's pixels and nothing else reads it: it holds no
+// page (a write or a read through it would have put one in), has the same bounds, fill and pinning, and
+// is held by its record, the layer, the new record (as the image it starts from) and the stack's stencil
+// writer (when that is on it) alone.
+bool unwrittenCopyOf(ilSmartImage* image, ilSmartImage* source, LayerStack* stack) {
+    const int32_t writer = stack != nullptr && stack->auxOps && stack->auxOps->target() == image ? 1 : 0;
+    if (image == nullptr || source == nullptr || image->getSourceImage() != source ||
+        image->refCount.load(std::memory_order_relaxed) != 3 + writer) {
+        return false;
+    }
+    if (image->boundsStale || source->boundsStale ||
+        image->resampleState || image->fixedBoundsOn != source->fixedBoundsOn ||
+        image->pageMap.fillValue != source->pageMap.fillValue || image->size.c != source->size.c ||
+        std::memcmp(image->fill.data, source->fill.data, sizeof(image->fill.data)) != 0) {
+        return false;
+    }
+    for (const ilSmartImage* derived : image->derivedImages) {
+        if (derived != nullptr) {
+            return false;
+        }
+    }
+    const ilTile& a = image->dataBounds;
+    const ilTile& b = source->dataBounds;
+    if (a.x != b.x || a.y != b.y || a.z != b.z || a.nx != b.nx || a.ny != b.ny || a.nz != b.nz) {
+        return false;
+    }
+    // A page read through the image is the very page the source shows there; a written one is a copy.
+    SmartImageLock lock;
+    for (SmartImagePageMap::Block* block = &image->pageMap.firstBlock; block != nullptr; block = block->next) {
+        for (int32_t i = block->usedFrom; i < block->usedTo; ++i) {
+            const SmartImagePage* page = block->pageSlots[i];
+            if (page != nullptr &&
+                source->pageMap.pageSeenAt(block->x + (i / 16) * 128, block->y + (i % 16) * 128) != page) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PntUndoStroke::TakeUnwrittenStencil(ilImage* stencilImage) {
+    PntUndoList* list = GetPntUndoDatabase();
+    ilSmartImage* stencil = ilSmartImage::isSmartImage(stencilImage);
+    if (!passUnwrittenStencil || list == nullptr || list->GetEntries().empty() || stencil == nullptr || !layer) {
+        return false;
+    }
+    PntUndoOper* last = list->GetEntries().back().get();
+    if (last == nullptr || typeid(*last) != typeid(PntUndoStroke)) {
+        return false;
+    }
+    auto* previous = static_cast<PntUndoStroke*>(last);
+    if (previous->undone || previous->archived || previous->layer.get() != layer.get() ||
+        previous->layerStack.get() != layerStack.get() || previous->stackIndex != stackIndex ||
+        previous->newStencil.get() != stencil || layer->stencilImage.get() != stencilImage ||
+        !unwrittenCopyOf(stencil, previous->referenceStencil.get(), layerStack.get())) {
+        return false;
+    }
+    // That stroke changed no stencil pixel: its stencil before and after is the image it started from,
+    // and dropping the history then has one stencil image fewer to fold and free for every such stroke.
+    referenceStencil = previous->referenceStencil;
+    newStencil = std::move(previous->newStencil);
+    return true;
+}
+
+ilImage* PntUndoStroke::StencilBefore() {
+    return newStencil ? sourceOf(newStencil.get()) : referenceStencil.get();
+}
+
+ilImage* PntUndoStroke::StencilAfter() {
+    return newStencil ? newStencil.get() : referenceStencil.get();
+}
 
 namespace {
 
@@ -184,7 +277,7 @@ void PntUndoStroke::Undo(bool* refresh) {
     if (layer) {
         layer->GetPositionF(afterX, afterY);
     }
-    if (Apply(sourceOf(newColor.get()), sourceOf(newStencil.get()), beforeX, beforeY, false)) {
+    if (Apply(sourceOf(newColor.get()), StencilBefore(), beforeX, beforeY, false)) {
         paintManager->SetLayerImagesReplaced();
         *refresh = true;
     }
@@ -195,7 +288,7 @@ void PntUndoStroke::Redo(bool* refresh) {
     if (archived) {
         return;
     }
-    if (Apply(newColor.get(), newStencil.get(), afterX, afterY, false)) {
+    if (Apply(newColor.get(), StencilAfter(), afterX, afterY, false)) {
         paintManager->SetLayerImagesReplaced();
         *refresh = true;
     }
@@ -289,9 +382,21 @@ void PntUndoStroke::FoldInto(PntUndoStroke* successor) {
     collapseInto(newColor.get(), successor->newColor.get(), "DovezUdod:Undo:Invalid ilImage (1)\n",
                  "Invalid ilImage (missing seed image)\n", "DovezUdod:Undo:Broken ilImage Chain\n",
                  "DovezUdod:Undo:Can't collapse seed image!\n");
-    collapseInto(newStencil.get(), successor->newStencil.get(), "Invalid ilImage (stencil)\n",
-                 "DovezUdod:Undo: Invalid ilImage\n", "Broken ilImage Chain\n",
-                 "DovezUdod:Undo:Can't collapse seed image\n");
+    if (newStencil && !successor->newStencil) {
+        // The successor changed no stencil: its before and after is this record's stencil, and the image
+        // made over it stands further on. This record's pages go down under that one, leaving what every
+        // record shows as it is (the successor's image still reads the same pixels through its source).
+        if (successor->referenceStencil.get() != newStencil.get()) {
+            std::printf("Broken ilImage Chain\n");
+        } else if (ilSmartImage* over = singleImageOver(newStencil.get())) {
+            collapseInto(newStencil.get(), over, "Invalid ilImage (stencil)\n", "DovezUdod:Undo: Invalid ilImage\n",
+                         "Broken ilImage Chain\n", "DovezUdod:Undo:Can't collapse seed image\n");
+        }
+    } else if (newStencil) {
+        collapseInto(newStencil.get(), successor->newStencil.get(), "Invalid ilImage (stencil)\n",
+                     "DovezUdod:Undo: Invalid ilImage\n", "Broken ilImage Chain\n",
+                     "DovezUdod:Undo:Can't collapse seed image\n");
+    }
     // Collapsed: the record lets go of its images now rather than when the history is dropped, so that
     // each folded image leaves its source's outputs at once and the next collapse walks no long list.
     archived = true;
@@ -365,15 +470,22 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database, PntUndoDatabase::E
     if (undone || archived || database == nullptr) {
         return;
     }
-    const bool folds = !runRefused && newColor && newStencil;
+    const bool folds = !runRefused && newColor;
     // What the fold crops the base to: the bounds of the images committed into it.
     const ilTile foldedColorBounds = folds ? newColor->dataBounds : ilTile{};
-    const ilTile foldedStencilBounds = folds ? newStencil->dataBounds : ilTile{};
+    const ilTile foldedStencilBounds = folds && newStencil ? newStencil->dataBounds : ilTile{};
+    const bool hadStencil = bool(newStencil);
     // The successor is found once from this record's own entry: the run goes on from there.
     const PntUndoDatabase::Entries& entries = database->GetEntries();
     PntUndoStroke* first = NextStrokeAfter(at, entries.end(), at);
     FoldInto(first);
-    if (!folds || !archived) {
+    if (!folds || !archived || first == nullptr) {
+        return;
+    }
+    // The run folds either stencil images as it folds colour images, each record having one, or none,
+    // no record of it having changed a stencil (each one's stencil is the one the run started from).
+    const bool stencils = bool(first->newStencil);
+    if (stencils && !hadStencil) {
         return;
     }
     // The records that fold next along this layer's chain, each into the one after it, planned as they
@@ -383,24 +495,31 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database, PntUndoDatabase::E
     ilSmartImage* stencilBase = nullptr;
     std::vector<PntUndoStroke*> run;
     PntUndoStroke* after = nullptr;
-    for (PntUndoStroke* record = first;
-         record != nullptr && at->get() == record && !record->undone && !record->archived && record->newColor &&
-         record->newStencil;) {
+    for (PntUndoStroke* record = first; record != nullptr && at->get() == record && !record->undone &&
+                                        !record->archived && record->newColor && bool(record->newStencil) == stencils;) {
         PntUndoStroke* next = record->NextStrokeAfter(at, entries.end(), at);
-        if (next == nullptr || !next->newColor || !next->newStencil || next->archived ||
-            !strokeImageHeldByRunOnly(record->newColor.get(), next->referenceColor.get()) ||
-            !strokeImageHeldByRunOnly(record->newStencil.get(), next->referenceStencil.get())) {
+        if (next == nullptr || !next->newColor || next->archived ||
+            !strokeImageHeldByRunOnly(record->newColor.get(), next->referenceColor.get())) {
+            break;
+        }
+        if (stencils ? !next->newStencil || !strokeImageHeldByRunOnly(record->newStencil.get(),
+                                                                      next->referenceStencil.get())
+                     : next->referenceStencil != record->referenceStencil || !record->referenceStencil) {
             break;
         }
         if (run.empty()) {
             // The first record's archive would let go of the images it started from before its fold: this
-            // one's images, folded now, which otherwise stay copies of the base.
+            // one's images, folded now, which otherwise stay copies of the base. A record without a stencil
+            // image of its own still shows the one it started from.
             record->referenceColor.reset();
-            record->referenceStencil.reset();
             colorBase = ilSmartImage::isSmartImage(record->newColor->getSourceImage());
-            stencilBase = ilSmartImage::isSmartImage(record->newStencil->getSourceImage());
-            if (colorBase == stencilBase || !colorFold.begin(colorBase, foldedColorBounds, record->newColor.get()) ||
-                !stencilFold.begin(stencilBase, foldedStencilBounds, record->newStencil.get())) {
+            if (stencils) {
+                record->referenceStencil.reset();
+                stencilBase = ilSmartImage::isSmartImage(record->newStencil->getSourceImage());
+            }
+            if ((stencils && colorBase == stencilBase) ||
+                !colorFold.begin(colorBase, foldedColorBounds, record->newColor.get()) ||
+                (stencils && !stencilFold.begin(stencilBase, foldedStencilBounds, record->newStencil.get()))) {
                 // The records of the chain fold one by one; trying again from each of them would cost the
                 // base's check every time.
                 for (PntUndoStroke* refused = record; refused != nullptr && !refused->runRefused;
@@ -411,11 +530,13 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database, PntUndoDatabase::E
             }
         }
         if (!colorFold.check(record->newColor.get(), next->newColor.get()) ||
-            !stencilFold.check(record->newStencil.get(), next->newStencil.get())) {
+            (stencils && !stencilFold.check(record->newStencil.get(), next->newStencil.get()))) {
             break;
         }
         colorFold.commit();
-        stencilFold.commit();
+        if (stencils) {
+            stencilFold.commit();
+        }
         run.push_back(record);
         after = next;
         record = next;
@@ -425,24 +546,30 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database, PntUndoDatabase::E
     }
     om::RefPtr<ilSmartImage> holdColorBase(colorBase), holdStencilBase(stencilBase);
     colorFold.apply();
-    stencilFold.apply();
+    if (stencils) {
+        stencilFold.apply();
+    }
     // The records end as their archives leave them; their images go newest first once the next image and
     // the last link stand on the base, so that releasing one never reaches down the chain.
     ilSmartImage* lastColor = run.back()->newColor.get();
     ilSmartImage* lastStencil = run.back()->newStencil.get();
     std::vector<om::RefPtr<ilSmartImage>> links;
-    links.reserve(run.size() * 2);
+    links.reserve(run.size() * (stencils ? 2 : 1));
     for (PntUndoStroke* record : run) {
         links.push_back(std::move(record->newColor));
-        links.push_back(std::move(record->newStencil));
+        if (stencils) {
+            links.push_back(std::move(record->newStencil));
+        }
         record->referenceColor.reset();
         record->referenceStencil.reset();
         record->archived = true;
     }
     after->newColor->setSourceImage(colorBase);
-    after->newStencil->setSourceImage(stencilBase);
     lastColor->setSourceImage(colorBase);
-    lastStencil->setSourceImage(stencilBase);
+    if (stencils) {
+        after->newStencil->setSourceImage(stencilBase);
+        lastStencil->setSourceImage(stencilBase);
+    }
     // Each release misses the cache on an image nothing touched for long: the ones a few steps ahead are
     // asked for early, so that their misses overlap the current one's work.
     constexpr size_t kStrokeReleaseAhead = 16;

@@ -643,6 +643,173 @@ TEST_F(StrokeHistoryTest, WritingAnImageLaterRecordsStandOnLeavesWhatTheyShow) {
     EXPECT_EQ(shown(), pixels(older, kWide));
 }
 
+// A stroke that never wrote its layer's stencil hands its stencil image to the next stroke of the layer.
+// Random histories used the way the document uses them (undo of the newest change, redo of the oldest
+// undone one, a new change dropping what was undone), with strokes that write the stencil or not, strokes recorded but added only once painted or never,
+// folds of the oldest and clears, must show the same pixels after every step as records that each keep a
+// stencil image of their own.
+class StencilHandOverTest : public PaintUndoTest {
+protected:
+    struct Run {
+        std::vector<std::vector<uint8_t>> states;
+        int handedOver = 0;  // records seen without a stencil image of their own
+    };
+
+    static void write(ilImage* image, std::mt19937& random) {
+        const int32_t c = image->size.c;
+        const int32_t x = kBox.x + int32_t(random() % 360), y = kBox.y + int32_t(random() % 260);
+        const int32_t w = 1 + int32_t(random() % 150), h = 1 + int32_t(random() % 150);
+        std::vector<uint8_t> block(size_t(w) * size_t(h) * size_t(c), uint8_t(random()));
+        image->setTile(x, y, 0, w, h, 1, block.data(), x, y, 0, w, h, 1, nullptr);
+    }
+
+    static PntUndoStroke* strokeOf(const om::RefPtr<PntUndoOper>& entry) {
+        return dynamic_cast<PntUndoStroke*>(entry.get());
+    }
+
+    // The newest entry not undone, the oldest undone one (0 when none).
+    int newestDone() const {
+        int found = 0;
+        for (const om::RefPtr<PntUndoOper>& entry : list.GetEntries()) {
+            if (PntUndoStroke* stroke = strokeOf(entry); stroke != nullptr && !stroke->IsUndone()) {
+                found = entry->GetUndoHandle();
+            }
+        }
+        return found;
+    }
+    int oldestUndone() const {
+        for (const om::RefPtr<PntUndoOper>& entry : list.GetEntries()) {
+            if (PntUndoStroke* stroke = strokeOf(entry); stroke != nullptr && stroke->IsUndone()) {
+                return entry->GetUndoHandle();
+            }
+        }
+        return 0;
+    }
+    // A new change drops the changes undone before it.
+    void dropUndone() {
+        while (int handle = oldestUndone()) {
+            ASSERT_TRUE(list.FlushUndoDatabase(handle, false));
+        }
+    }
+
+    Run history(uint32_t seed, bool handOver) {
+        PntUndoStroke::passUnwrittenStencil = handOver;
+        list.Clear();  // what an earlier run's stack left there
+        Run run;
+        const int32_t at = pm.CreateLayerStack(nullptr);
+        LayerStack* layers = pm.GetLayerStack(at);
+        addPaintLayer(*layers);
+        addPaintLayer(*layers);
+        list.Clear();
+        std::mt19937 random(seed);
+        auto note = [&] {
+            std::vector<uint8_t> state;
+            for (int32_t index : {1, 2}) {
+                Layer* layer = layers->LayerAt(index, true);
+                for (ilImage* image : {layer->colorImage.get(), layer->stencilImage.get()}) {
+                    const std::vector<uint8_t> shown = pixels(image);
+                    state.insert(state.end(), shown.begin(), shown.end());
+                }
+            }
+            run.states.push_back(std::move(state));
+            for (const om::RefPtr<PntUndoOper>& entry : list.GetEntries()) {
+                PntUndoStroke* stroke = strokeOf(entry);
+                run.handedOver += stroke != nullptr && stroke->GetNewColorImage() != nullptr &&
+                                  stroke->GetNewStencilImage() == nullptr;
+            }
+        };
+        for (int step = 0; step < 200; ++step) {
+            const uint32_t kind = random() % 20;
+            const int32_t index = 1 + int32_t(random() % 2);
+            if (kind < 11 || list.GetCount() == 0) {
+                dropUndone();
+                // Mostly on one layer, so that runs of strokes form.
+                const int32_t target = kind < 8 ? 2 : index;
+                om::RefPtr<PntUndoStroke> record = pm.RecordStrokeUndo(target, at, kind != 10);
+                Layer* layer = layers->LayerAt(target, true);
+                if (random() % 4 != 0) {
+                    write(layer->colorImage.get(), random);
+                }
+                if (random() % 5 == 0) {
+                    write(layer->stencilImage.get(), random);
+                }
+                if (kind == 10 && random() % 2 == 0) {
+                    list.Add(om::RefPtr<PntUndoOper>(record.get()));  // added once painted
+                }
+            } else if (kind < 14) {
+                if (int handle = newestDone()) {
+                    undo(handle);
+                }
+            } else if (kind < 16) {
+                if (int handle = oldestUndone()) {
+                    redo(handle);
+                }
+            } else if (kind < 19) {
+                EXPECT_TRUE(list.FlushUndoDatabase(list.GetEntries().front()->GetUndoHandle(), true));
+            } else {
+                list.Clear();
+            }
+            note();
+        }
+        while (int handle = newestDone()) {
+            undo(handle);
+            note();
+        }
+        while (int handle = oldestUndone()) {
+            redo(handle);
+            note();
+        }
+        list.Clear();
+        note();
+        pm.DeleteLayerStack(at);
+        list.Clear();
+        PntUndoStroke::passUnwrittenStencil = true;
+        return run;
+    }
+};
+
+TEST_F(StencilHandOverTest, ShowsWhatRecordsWithStencilsOfTheirOwnShow) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        const Run own = history(seed, false);
+        const Run handed = history(seed, true);
+        EXPECT_EQ(own.handedOver, 0);
+        EXPECT_GT(handed.handedOver, 0);
+        ASSERT_EQ(own.states.size(), handed.states.size());
+        for (size_t k = 0; k < own.states.size(); ++k) {
+            ASSERT_EQ(own.states[k], handed.states[k]) << "after step " << k;
+        }
+    }
+}
+
+// Strokes that never touch the stencil make one new image each, not two, and a written stencil is still
+// undone and redone.
+TEST_F(StencilHandOverTest, StrokesWithoutStencilMakeOneImageEach) {
+    ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
+    const int before = ilSmartImage::liveCount();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
+        paint(top, i * 10, 0, 8, 8, {uint8_t(i), 0, 0, 255});
+    }
+    EXPECT_EQ(ilSmartImage::liveCount() - before, 10);
+    const std::vector<uint8_t> stencilBefore = pixels(top->stencilImage.get());
+    om::RefPtr<PntUndoStroke> masked = pm.RecordStrokeUndo(-2, slot, true);
+    const int handle = lastHandle();
+    const uint8_t value = 7;
+    top->stencilImage->fillTile(0, 0, 0, 30, 30, 1, &value, nullptr, nullptr);
+    const std::vector<uint8_t> stencilAfter = pixels(top->stencilImage.get());
+    ASSERT_NE(stencilAfter, stencilBefore);
+    ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
+    EXPECT_NE(masked->GetNewStencilImage(), nullptr);  // written: kept
+    undo(lastHandle());
+    undo(handle);
+    EXPECT_EQ(pixels(top->stencilImage.get()), stencilBefore);
+    redo(handle);
+    EXPECT_EQ(pixels(top->stencilImage.get()), stencilAfter);
+    list.Clear();
+    EXPECT_EQ(pixels(top->stencilImage.get()), stencilAfter);
+}
+
 // Dropping the history folds runs of strokes along a layer in one pass; it must leave exactly what folding
 // the records one after another leaves (the scoped archives the list made before): the pixels the layers
 // show, the image the folds went into (pixels and bounds), and what both show once their bounds are grown
