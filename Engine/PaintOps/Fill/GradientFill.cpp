@@ -250,6 +250,27 @@ bool fullMaskPage(ilImage* mask, const npc::PageGeometry& pages, int32_t x, int3
     return full;
 }
 
+// Rows of width pixels (stride pixels apart in from) into out, one after the other. A new page is not
+// read before it is written whole, so streaming stores spare fetching it first.
+void copyRows(uint32_t* out, const uint32_t* from, int32_t width, int32_t rows, int32_t stride) {
+#if defined(__SSE2__)
+    if (reinterpret_cast<uintptr_t>(out) % 16 == 0 && width % 4 == 0) {
+        for (int32_t r = 0; r < rows; ++r) {
+            const uint32_t* in = from + static_cast<size_t>(r) * static_cast<size_t>(stride);
+            uint32_t* to = out + static_cast<size_t>(r) * static_cast<size_t>(width);
+            for (int32_t i = 0; i < width; i += 4)
+                _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+        }
+        _mm_sfence();
+        return;
+    }
+#endif
+    for (int32_t r = 0; r < rows; ++r)
+        std::memcpy(out + static_cast<size_t>(r) * static_cast<size_t>(width),
+                    from + static_cast<size_t>(r) * static_cast<size_t>(stride), static_cast<size_t>(width) * 4u);
+}
+
 // One band of an opaque fill, a row of the layer's pages tall from top, its rows in band (width w from
 // x0): each whole page of it under a full mask takes the rows as they are (an opaque pixel through a full
 // mask replaces what was there); blend(x, y, nx, ny) blends the rest.
@@ -263,11 +284,7 @@ void replacePages(ilSmartImage& layer, ilImage* mask, const npc::PageGeometry& p
             continue;
         const uint32_t* from = band + (px - x0);
         const bool replaced = layer.overwritePage(int32_t(px), top, [&](void* data) {
-            auto* out = static_cast<uint32_t*>(data);
-            for (int32_t r = 0; r < pages.height; ++r)
-                std::memcpy(out + static_cast<size_t>(r) * static_cast<size_t>(pages.width),
-                            from + static_cast<size_t>(r) * static_cast<size_t>(w),
-                            static_cast<size_t>(pages.width) * 4u);
+            copyRows(static_cast<uint32_t*>(data), from, pages.width, pages.height, w);
         });
         if (!replaced)
             continue;
