@@ -15,6 +15,7 @@
 #include "BrushRendering/Blender.h"
 #include "BrushRendering/BlenderFactory.h"
 #include "BrushRendering/GenericBlender.h"
+#include "BrushRendering/ImagePages.h"
 #include "BrushRendering/StrokeSymmetry.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/PageAccessCache.h"
@@ -212,6 +213,91 @@ bool GradientFillParams::maskContains(float viewX, float viewY) {
     return p != nullptr && *p != 0;
 }
 
+namespace {
+
+// How far v lies into its page of the given size, for negative v too.
+int32_t offsetInPage(int32_t v, int32_t size) {
+    const int32_t r = v % size;
+    return r < 0 ? r + size : r;
+}
+
+// Whether the one-channel mask holds 255 throughout its page at (x, y); without a mask everything is
+// covered. A mask paged otherwise than the layer answers no.
+bool fullMaskPage(ilImage* mask, const npc::PageGeometry& pages, int32_t x, int32_t y) {
+    if (mask == nullptr)
+        return true;
+    ilSmartImage* smart = ilSmartImage::isSmartImage(mask);
+    npc::PageGeometry g;
+    if (smart == nullptr || !npc::page_geometry(*mask, g) || g.width != pages.width || g.height != pages.height ||
+        g.pixelBytes != 1)
+        return false;
+    uint32_t value = 0;
+    if (smart->solidPageValue(x, y, value))
+        return value == 255;
+    npc::LockedPage page;
+    if (!npc::lock_page(*mask, x, y, npc::kPageRead, page))
+        return false;
+    bool full = page.valid() && page.x == x && page.y == y;
+    const size_t bytes = static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
+    constexpr size_t kChunk = 64;
+    for (size_t i = 0; full && i < bytes; i += kChunk) {
+        uint8_t all = 255;
+        for (size_t j = i; j < std::min(bytes, i + kChunk); ++j)
+            all &= page.data[j];
+        full = all == 255;
+    }
+    npc::unlock_page(*mask, page);
+    return full;
+}
+
+// Rows of width pixels (stride pixels apart in from) into out, one after the other. A new page is not
+// read before it is written whole, so streaming stores spare fetching it first.
+void copyRows(uint32_t* out, const uint32_t* from, int32_t width, int32_t rows, int32_t stride) {
+#if defined(__SSE2__)
+    if (reinterpret_cast<uintptr_t>(out) % 16 == 0 && width % 4 == 0) {
+        for (int32_t r = 0; r < rows; ++r) {
+            const uint32_t* in = from + static_cast<size_t>(r) * static_cast<size_t>(stride);
+            uint32_t* to = out + static_cast<size_t>(r) * static_cast<size_t>(width);
+            for (int32_t i = 0; i < width; i += 4)
+                _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+        }
+        _mm_sfence();
+        return;
+    }
+#endif
+    for (int32_t r = 0; r < rows; ++r)
+        std::memcpy(out + static_cast<size_t>(r) * static_cast<size_t>(width),
+                    from + static_cast<size_t>(r) * static_cast<size_t>(stride), static_cast<size_t>(width) * 4u);
+}
+
+// One band of an opaque fill, a row of the layer's pages tall from top, its rows in band (width w from
+// x0): each whole page of it under a full mask takes the rows as they are (an opaque pixel through a full
+// mask replaces what was there); blend(x, y, nx, ny) blends the rest.
+template <class Blend>
+void replacePages(ilSmartImage& layer, ilImage* mask, const npc::PageGeometry& pages, const uint32_t* band,
+                  int32_t x0, int32_t w, int32_t top, Blend&& blend) {
+    const int64_t end = int64_t{x0} + w;
+    int64_t pending = x0;
+    for (int64_t px = int64_t{x0} - offsetInPage(x0, pages.width); px < end; px += pages.width) {
+        if (px < x0 || px + pages.width > end || !fullMaskPage(mask, pages, int32_t(px), top))
+            continue;
+        const uint32_t* from = band + (px - x0);
+        const bool replaced = layer.overwritePage(int32_t(px), top, [&](void* data) {
+            copyRows(static_cast<uint32_t*>(data), from, pages.width, pages.height, w);
+        });
+        if (!replaced)
+            continue;
+        if (px > pending)
+            blend(int32_t(pending), top, int32_t(px - pending), pages.height);
+        pending = px + pages.width;
+    }
+    if (end > pending)
+        blend(int32_t(pending), top, int32_t(end - pending), pages.height);
+}
+
+}  // namespace
+
 bool GradientFillParams::render(ilImage* target) {
     FillAlgorithm& renderer = FillAlgorithm::instance();
     renderer.setup(nullptr, nullptr);
@@ -246,9 +332,16 @@ bool GradientFillParams::render(ilImage* target) {
     // Linear and radial fills write every pixel: they are rendered and blended a band of rows at a time
     // through one kept buffer (a drag renders one fill a step), so a band is still in the cache when it
     // is blended. The noise runs on from band to band, as over the whole region.
+    // On a paged layer the bands are its rows of pages: an opaque fill through a full mask replaces a
+    // whole page, which then takes the rendered rows as they are, without being filled and blended.
+    npc::PageGeometry pages;
+    ilSmartImage* paged = ilSmartImage::isSmartImage(target);
+    if (generic == nullptr || paged == nullptr || !npc::page_geometry(*target, pages) || pages.pixelBytes != 4)
+        paged = nullptr;
     constexpr size_t kBandBytes = size_t(1) << 20;  // about a page of rows of a wide canvas
-    const int32_t bandRows = static_cast<int32_t>(
-        std::clamp<size_t>(kBandBytes / (static_cast<size_t>(w) * 4u), 1, static_cast<size_t>(h)));
+    const int32_t bandRows = paged != nullptr ? std::min(pages.height, h)
+                                              : static_cast<int32_t>(std::clamp<size_t>(
+                                                    kBandBytes / (static_cast<size_t>(w) * 4u), 1, static_cast<size_t>(h)));
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(bandRows);
     if (count != renderPixelCount) {
         renderPixels.reset();
@@ -258,16 +351,27 @@ bool GradientFillParams::render(ilImage* target) {
             return false;
         renderPixelCount = count;
     }
-    for (int32_t first = 0; first < h; first += bandRows) {
-        const int32_t rows = std::min(bandRows, h - first);
+    auto blend = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
+        generic->blend_rect(ilTile{x, y, 0, nx, ny, 1});
+    };
+    for (int32_t first = 0; first < h;) {
+        const int32_t top = maskBounds.y + first;
+        // Paged, a band ends where the layer's row of pages does.
+        const int32_t rows = std::min(paged != nullptr ? pages.height - offsetInPage(top, pages.height) : bandRows,
+                                      h - first);
         om::RefPtr<ilKVMemoryImg> band(new ilKVMemoryImg(renderPixels.get(), w, rows, 1, 4, ilUChar, ilInterleaved));
         band->validate();
         renderer.setup(this, band.get());
         renderer.renderRows(first, first == 0);
         if (generic != nullptr) {
-            generic->set_source(band.get(), maskBounds.x, maskBounds.y + first, false);
-            generic->blend_rect(ilTile{maskBounds.x, maskBounds.y + first, 0, w, rows, 1});
+            generic->set_source(band.get(), maskBounds.x, top, false);
+            if (paged != nullptr && rows == pages.height && renderer.opaque) {
+                replacePages(*paged, maskImage.get(), pages, renderPixels.get(), maskBounds.x, w, top, blend);
+            } else {
+                blend(maskBounds.x, top, w, rows);
+            }
         }
+        first += rows;
     }
     renderer.setup(nullptr, nullptr);
     return true;
@@ -384,6 +488,7 @@ void FillAlgorithm::buildTables() {
     const GradientStops& s = params->stops;
     colourAtStart = packGradientColour(s.renderColourAt(0.0f));
     colourAtEnd = packGradientColour(s.renderColourAt(1.0f));
+    opaque = colourAtStart >> 24 == 255u && colourAtEnd >> 24 == 255u;
     if (params->dither) {
         // Each channel lifted by 127 (held at 65535), so that less a noise byte of 0..255 and shifted
         // it rounds up or down by the fraction. The two entries past the table are the ends, undithered:
@@ -400,6 +505,7 @@ void FillAlgorithm::buildTables() {
             e[1] = lift(c.green);
             e[2] = lift(c.blue);
             e[3] = lift(c.alpha);  // alpha takes no noise
+            opaque = opaque && e[3] >= 0xFF00u;
         }
         for (int32_t k = 0; k < 2; ++k) {
             const uint32_t packed = k == 0 ? colourAtStart : colourAtEnd;
@@ -409,9 +515,11 @@ void FillAlgorithm::buildTables() {
         }
     } else {
         colourTable.resize(tableSize);
-        for (int32_t i = 0; i < tableSize; ++i)
+        for (int32_t i = 0; i < tableSize; ++i) {
             colourTable[static_cast<size_t>(i)] =
                 packGradientColour(s.renderColourAt(static_cast<float>(i) / 8192.0f));
+            opaque = opaque && colourTable[static_cast<size_t>(i)] >> 24 == 255u;
+        }
     }
 }
 

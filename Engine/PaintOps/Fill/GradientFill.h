@@ -108,6 +108,8 @@ public:
     // Red, green, blue, alpha per entry, each lifted for the dither; two more entries hold the ends.
     std::vector<uint16_t> ditherTable;
     uint32_t colourAtStart = 0, colourAtEnd = 0;
+    // Every colour of the tables has full alpha.
+    bool opaque = false;
 
     // Restarts the dither's noise: a render after a reset repeats the pixels of the last one.
     static void resetRandom();

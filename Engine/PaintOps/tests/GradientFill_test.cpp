@@ -451,3 +451,44 @@ TEST(GradientFill, DitherRoundsUpByTheFractionWithIndependentNoise) {
 }
 
 }  // namespace
+
+TEST(GradientFill, ReplacedPagesMatchTheBlend) {
+    // Over a paged layer, the whole pages an opaque fill covers under a full mask take the rendered rows
+    // without a blend. Against the same fill blended into an in-memory copy of the layer: random opaque
+    // and translucent fills over random pixels, through a mask full but for a few pixels of one page.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 12; ++round) {
+        const bool opaque = round % 3 != 2;
+        GradientFillParams p;
+        const int32_t x0 = 3 + int32_t(rng() % 150), y0 = 2 + int32_t(rng() % 150);
+        const int32_t width = 260 + int32_t(rng() % 200), height = 260 + int32_t(rng() % 150);
+        randomGradient(p, rng, width, height, 400.0f, opaque);
+        p.mode = 1 + round % 2;
+        p.dither = round % 4 < 2;
+        const ilTile region = tile(x0, y0, width, height);
+        SmartRef mask = smartImage(1);
+        std::vector<uint32_t> coverage(size_t(width) * height, 255);
+        if (round % 2 == 0)
+            coverage[size_t(200) * width + 200] = 17;  // one page left for the blend
+        writePixels(mask.get(), region, coverage);
+        p.setMask(mask.get());
+        p.setRegion(p.maskBounds);
+        const int32_t sizeX = x0 + width + 40, sizeY = y0 + height + 40;
+        const ilTile all = tile(0, 0, sizeX, sizeY);
+        const std::vector<uint32_t> before = randomPixels(rng, size_t(sizeX) * sizeY, 4);
+        SmartRef layer = smartImage(4);
+        writePixels(layer.get(), all, before);
+        om::RefPtr<ilKVMemoryImg> memory(new ilKVMemoryImg(sizeX, sizeY, 1, 4, ilUChar, ilInterleaved));
+        memory->validate();
+        std::copy(before.begin(), before.end(), static_cast<uint32_t*>(memory->pixelData));
+        FillAlgorithm::resetRandom();
+        ASSERT_TRUE(p.render(layer.get()));
+        FillAlgorithm::resetRandom();
+        ASSERT_TRUE(p.render(memory.get()));
+        const std::vector<uint32_t> got = readPixels(layer.get(), all);
+        const auto* expected = static_cast<const uint32_t*>(memory->pixelData);
+        int worst = 0;
+        for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, maxChannelDifference(got[i], expected[i]));
+        EXPECT_EQ(worst, 0) << "round " << round << " opaque " << opaque;
+    }
+}
