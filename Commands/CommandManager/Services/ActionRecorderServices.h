@@ -124,7 +124,7 @@ inline const TpActionRequest& opaqueBlackRequest() {
     });
 }
 
-class omActionRecorderServices {
+class omActionRecorderServices : public TpInstallableServices<omActionRecorderServices> {
 public:
     virtual ~omActionRecorderServices() = default;
 
@@ -143,23 +143,4 @@ public:
     virtual void resetPlaybackResult() {}
     // Plays the recording once from its start; returns when the run ended.
     virtual void play() {}
-
-    // The installed services, or the built-in ones.
-    static omActionRecorderServices& current() { return *s_current; }
-    // Borrowed; null returns to the built-in services.
-    static void install(omActionRecorderServices* services) {
-        s_installed = services;
-        s_current = services != nullptr ? services : &s_builtIn.get();
-    }
-    static bool isInstalled() { return s_installed != nullptr; }
-
-private:
-    static inline omActionRecorderServices* s_installed = nullptr;
-    static TpBuiltInServices<omActionRecorderServices> s_builtIn;
-    // The installed services, else the built-in ones.
-    static omActionRecorderServices* s_current;
 };
-
-inline constinit TpBuiltInServices<omActionRecorderServices> omActionRecorderServices::s_builtIn;
-inline constinit omActionRecorderServices* omActionRecorderServices::s_current =
-    &omActionRecorderServices::s_builtIn.get();

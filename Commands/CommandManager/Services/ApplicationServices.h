@@ -9,7 +9,7 @@
 
 #include "Commands/CommandManager/Services/BuiltInServices.h"
 
-class TpApplicationServices {
+class TpApplicationServices : public TpInstallableServices<TpApplicationServices> {
 public:
     virtual ~TpApplicationServices() = default;
 
@@ -42,23 +42,4 @@ public:
     virtual void keepWindowsInMainWindow() {}
     // The Stylus Responsiveness window follows the current brush.
     virtual void refreshPenPressureForCurrentBrush() {}
-
-    // The installed services, or the built-in ones.
-    static TpApplicationServices& current() { return *s_current; }
-    // Borrowed; null returns to the built-in services.
-    static void install(TpApplicationServices* services) {
-        s_installed = services;
-        s_current = services != nullptr ? services : &s_builtIn.get();
-    }
-    static bool isInstalled() { return s_installed != nullptr; }
-
-private:
-    static inline TpApplicationServices* s_installed = nullptr;
-    static TpBuiltInServices<TpApplicationServices> s_builtIn;
-    // The installed services, else the built-in ones.
-    static TpApplicationServices* s_current;
 };
-
-inline constinit TpBuiltInServices<TpApplicationServices> TpApplicationServices::s_builtIn;
-inline constinit TpApplicationServices* TpApplicationServices::s_current =
-    &TpApplicationServices::s_builtIn.get();

@@ -5,7 +5,7 @@
 
 #include "Commands/CommandManager/Services/BuiltInServices.h"
 
-class TpPindleLagoonServices {
+class TpPindleLagoonServices : public TpInstallableServices<TpPindleLagoonServices> {
 public:
     virtual ~TpPindleLagoonServices() = default;
 
@@ -20,23 +20,4 @@ public:
     virtual void toggleColorPuck() {}
     virtual bool isBrushPuckShown() { return false; }
     virtual void toggleBrushPuck() {}
-
-    // The installed services, or the built-in ones.
-    static TpPindleLagoonServices& current() { return *s_current; }
-    // Borrowed; null returns to the built-in services.
-    static void install(TpPindleLagoonServices* services) {
-        s_installed = services;
-        s_current = services != nullptr ? services : &s_builtIn.get();
-    }
-    static bool isInstalled() { return s_installed != nullptr; }
-
-private:
-    static inline TpPindleLagoonServices* s_installed = nullptr;
-    static TpBuiltInServices<TpPindleLagoonServices> s_builtIn;
-    // The installed services, else the built-in ones.
-    static TpPindleLagoonServices* s_current;
 };
-
-inline constinit TpBuiltInServices<TpPindleLagoonServices> TpPindleLagoonServices::s_builtIn;
-inline constinit TpPindleLagoonServices* TpPindleLagoonServices::s_current =
-    &TpPindleLagoonServices::s_builtIn.get();

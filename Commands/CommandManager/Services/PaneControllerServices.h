@@ -39,7 +39,7 @@ enum class TpTimelineOperation : int32_t {
     PlayStop,           // stops the flipbook playback when it runs, otherwise starts it
 };
 
-class TpPaneControllerServices {
+class TpPaneControllerServices : public TpInstallableServices<TpPaneControllerServices> {
 public:
     virtual ~TpPaneControllerServices() = default;
 
@@ -63,27 +63,7 @@ public:
     virtual void setColorEditorMode(int32_t mode) { (void)mode; }
     // Highlights a tool in the tool pane.
     virtual void selectTool(int32_t toolId, bool flag) { (void)toolId, (void)flag; }
-
-    // The installed services, or the built-in ones.
-    static TpPaneControllerServices& current() { return *s_current; }
-    // Borrowed; null returns to the built-in services.
-    static void install(TpPaneControllerServices* services) {
-        s_installed = services;
-        s_current = services != nullptr ? services : &s_builtIn.get();
-    }
-    static bool isInstalled() { return s_installed != nullptr; }
-
-protected:
-    static TpPaneControllerServices& builtIn() { return s_builtIn.get(); }
-    static inline TpPaneControllerServices* s_installed = nullptr;
-    static TpBuiltInServices<TpPaneControllerServices> s_builtIn;
-    // The installed services, else the built-in ones.
-    static TpPaneControllerServices* s_current;
 };
-
-inline constinit TpBuiltInServices<TpPaneControllerServices> TpPaneControllerServices::s_builtIn;
-inline constinit TpPaneControllerServices* TpPaneControllerServices::s_current =
-    &TpPaneControllerServices::s_builtIn.get();
 
 // A pane library's services in the chain the shell composes: every operation goes on to the services
 // installed before (the built-in ones when none were), and each library overrides only what it answers.

@@ -64,7 +64,7 @@ private:
 // The four symmetry modes of the symmetry tool.
 enum class TpSymmetryMode : int32_t { X = 0, Y = 1, Radial = 2, Free = 3 };
 
-class TpPindleToolManagerServices {
+class TpPindleToolManagerServices : public TpInstallableServices<TpPindleToolManagerServices> {
 public:
     virtual ~TpPindleToolManagerServices() = default;
 
@@ -299,32 +299,15 @@ public:
     // The process-wide flag that the brush tool treats like a held Shift key when a stroke starts.
     virtual void setDiagonalLineFlag(bool on) { (void)on; }
 
-    // The installed services, or the built-in ones.
-    static TpPindleToolManagerServices& current() { return *s_current; }
-    // Borrowed; null returns to the built-in services.
-    static void install(TpPindleToolManagerServices* services) {
-        s_installed = services;
-        s_current = services != nullptr ? services : &s_builtIn.get();
-    }
-    static bool isInstalled() { return s_installed != nullptr; }
-
 private:
     TpPindleToolManagerServices* sel() const { return s_selection != this ? s_selection : nullptr; }
     void forward(void (TpPindleToolManagerServices::*operation)()) {
         if (TpPindleToolManagerServices* s = sel())
             (s->*operation)();
     }
-    static inline TpPindleToolManagerServices* s_installed = nullptr;
-    static TpBuiltInServices<TpPindleToolManagerServices> s_builtIn;
-    // The installed services, else the built-in ones.
-    static TpPindleToolManagerServices* s_current;
     static inline TpPindleToolManagerServices* s_selection = nullptr;
     TpPindleToolManagerServices* warp() const { return s_warp != this ? s_warp : nullptr; }
     static inline TpPindleToolManagerServices* s_warp = nullptr;
     TpPindleToolManagerServices* transform() const { return s_transform != this ? s_transform : nullptr; }
     static inline TpPindleToolManagerServices* s_transform = nullptr;
 };
-
-inline constinit TpBuiltInServices<TpPindleToolManagerServices> TpPindleToolManagerServices::s_builtIn;
-inline constinit TpPindleToolManagerServices* TpPindleToolManagerServices::s_current =
-    &TpPindleToolManagerServices::s_builtIn.get();

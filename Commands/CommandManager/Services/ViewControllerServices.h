@@ -12,7 +12,7 @@
 
 class ilImage;
 
-class TpPindleViewControllerServices {
+class TpPindleViewControllerServices : public TpInstallableServices<TpPindleViewControllerServices> {
 public:
     virtual ~TpPindleViewControllerServices() = default;
 
@@ -66,23 +66,4 @@ public:
     virtual bool hasWintabInput() { return false; }
     virtual void disableWintabInput() {}
     virtual void enableWintabInput() {}
-
-    // The installed services, or the built-in ones.
-    static TpPindleViewControllerServices& current() { return *s_current; }
-    // Borrowed; null returns to the built-in services.
-    static void install(TpPindleViewControllerServices* services) {
-        s_installed = services;
-        s_current = services != nullptr ? services : &s_builtIn.get();
-    }
-    static bool isInstalled() { return s_installed != nullptr; }
-
-private:
-    static inline TpPindleViewControllerServices* s_installed = nullptr;
-    static TpBuiltInServices<TpPindleViewControllerServices> s_builtIn;
-    // The installed services, else the built-in ones.
-    static TpPindleViewControllerServices* s_current;
 };
-
-inline constinit TpBuiltInServices<TpPindleViewControllerServices> TpPindleViewControllerServices::s_builtIn;
-inline constinit TpPindleViewControllerServices* TpPindleViewControllerServices::s_current =
-    &TpPindleViewControllerServices::s_builtIn.get();

@@ -8,7 +8,7 @@
 
 #include "Commands/CommandManager/Services/BuiltInServices.h"
 
-class TpPindleWindowControllerServices {
+class TpPindleWindowControllerServices : public TpInstallableServices<TpPindleWindowControllerServices> {
 public:
     virtual ~TpPindleWindowControllerServices() = default;
 
@@ -47,24 +47,4 @@ public:
         (void)loopCount, (void)loopSpeed;
         return false;
     }
-
-    // The installed services, or the built-in ones.
-    static TpPindleWindowControllerServices& current() { return *s_current; }
-    // Borrowed; null returns to the built-in services.
-    static void install(TpPindleWindowControllerServices* services) {
-        s_installed = services;
-        s_current = services != nullptr ? services : &s_builtIn.get();
-    }
-    static bool isInstalled() { return s_installed != nullptr; }
-
-private:
-    static inline TpPindleWindowControllerServices* s_installed = nullptr;
-    static TpBuiltInServices<TpPindleWindowControllerServices> s_builtIn;
-    // The installed services, else the built-in ones.
-    static TpPindleWindowControllerServices* s_current;
 };
-
-inline constinit TpBuiltInServices<TpPindleWindowControllerServices>
-    TpPindleWindowControllerServices::s_builtIn;
-inline constinit TpPindleWindowControllerServices* TpPindleWindowControllerServices::s_current =
-    &TpPindleWindowControllerServices::s_builtIn.get();

@@ -25,6 +25,15 @@ bool isBrushPadCommand(int32_t command) { return command >= 2082 && command <= 2
 // The brush and the fill tools turn a held Alt into the colour picker.
 bool altPicksColor(int32_t toolId) { return toolId == 0 || toolId == 28; }
 
+// Once a hold command's end ran: the stroke modifiers its begin suspended come back, and the tools see
+// the pointer anew.
+void afterHoldCommandEnded(TpHotkeyServices& s, int32_t command) {
+    if (command == 502 || command == 589) {
+        s.resumeStrokeModifier();
+    }
+    s.refreshHover();
+}
+
 std::u16string toU16(const IString& text) { return std::u16string(text.c_str(), static_cast<std::size_t>(text.length())); }
 
 IString localized(const IString& key) {
@@ -299,10 +308,7 @@ void TpWinHotkeyHandler::keyReleased(int key) {
     if (!s.endHoldCommand(command) && wasHolding && command == previous) {
         s.endTemporaryTool();
     }
-    if (command == 502 || command == 589) {
-        s.resumeStrokeModifier();
-    }
-    s.refreshHover();
+    afterHoldCommandEnded(s, command);
 }
 
 bool TpWinHotkeyHandler::endHold() {
@@ -317,10 +323,21 @@ bool TpWinHotkeyHandler::endHold() {
 
 // The view's input is most often suspended just because of the dialog over the frame (Save As keeps it
 // so while its file dialog is up): a hold left for later would steer the pointer once that is over.
+// The held command ends here as at its release, or what it switched on (the diagonal line, drawing
+// without pressure, a held view mode, the suspended stroke modifiers) stays on once the key is up. The
+// temporary tool ends first, so a colour pick ends without taking a colour; a late release, if one
+// comes, finds all of it already off.
 void TpWinHotkeyHandler::endHoldWithoutRelease() {
-    if (m_holdActive) {
-        finishHold();
+    if (!m_holdActive) {
+        return;
     }
+    const int32_t command = finishHold();
+    if (!TpCommandManager::isHoldCommand(command) || isBrushPadCommand(command)) {
+        return;
+    }
+    TpHotkeyServices& s = TpHotkeyServices::current();
+    s.endHoldCommand(command);
+    afterHoldCommandEnded(s, command);
 }
 
 int32_t TpWinHotkeyHandler::finishHold() {

@@ -121,7 +121,8 @@ public:
     // Ends an active hold; true when the key press that caused the call is to be swallowed.
     bool endHold();
     // Ends an active hold whose key's release will not come here (the frame minimised, the program
-    // deactivated, a modal window over the frame), whatever the view's state.
+    // deactivated, a modal window over the frame), whatever the view's state; the held command's end
+    // runs as at a release.
     void endHoldWithoutRelease();
     bool holdActive() const { return m_holdActive; }
     // A hold is active and the key's command began it (Alt also for the colour picker it became).

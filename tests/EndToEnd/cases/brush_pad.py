@@ -4,7 +4,8 @@ strokes painted after each change show it in the saved TIFF (read with Pillow, c
 and the brush library the program writes keeps the changed brush: its user copy, read with Python's
 sqlite3 after the program quit, differs from the factory brush beside the program. Another key pressed
 while B is held ends the pad's hold: a drag then paints with the brush as it was; so does B let go while the
-save dialog is up."""
+save dialog is up. So does 1, a held view mode, let go while the save dialog is up: a drag after the dialog
+paints, and opens no marking menu."""
 import contextlib
 import glob
 import os
@@ -121,15 +122,15 @@ def paint_first_stroke(s):
 
 
 @contextlib.contextmanager
-def b_held(s, at):
-    """B held down at the place, a moment before and all through the block, as a person holds it."""
+def held(s, key, at):
+    """The key held down at the place, a moment before and all through the block, as a person holds it."""
     s.move(*at)
-    s.key_down("b")
+    s.key_down(key)
     try:
         time.sleep(0.3 * SLOW)
         yield
     finally:
-        s.key_up("b")
+        s.key_up(key)
 
 
 def assert_same_brush(s, canvas, left, right, rows, shot, picture, after):
@@ -149,30 +150,42 @@ def test_a_key_pressed_while_b_is_held_ends_the_pads_key_drag():
         canvas, left, right, rows = paint_first_stroke(s)
 
         # B held, X pressed and let go: the press only ends the hold, and the drag with B still down paints.
-        with b_held(s, (left, rows[1])):
+        with held(s, "b", (left, rows[1])):
             s.key("x")
             s.settle(2 * SLOW)
             s.drag(s.line((left, rows[1]), (right, rows[1]), steps=30))
         assert_same_brush(s, canvas, left, right, rows, "after the drag", "after the hold.tif", "the hold")
 
 
+def let_go_while_the_save_dialog_is_up(s, key, left, right, row):
+    """The key held over the canvas, Save As opened with the mouse, the key let go into the dialog, Escape;
+    then the pointer across the canvas and a level drag there."""
+    with held(s, key, (left, row)):
+        s.menu("File", "Save As...")
+        dialog = s.wait_window(re.compile(r"Save.*"))
+        s.focus(dialog)
+        s.wait_keyboard(dialog)
+    s.settle(2 * SLOW)
+    s.key("Escape")
+    s.wait_no_window(dialog.title)
+    s.settle(2 * SLOW)
+    s.move(right, row)
+    s.move(left, row)
+    s.drag(s.line((left, row), (right, row), steps=30))
+
+
 def test_b_let_go_while_the_save_dialog_is_up_ends_the_pads_key_drag():
     with Session() as s:
         canvas, left, right, rows = paint_first_stroke(s)
-
-        # B held over the canvas, Save As opened with the mouse, B let go into the dialog, Escape.
-        with b_held(s, (left, rows[1])):
-            s.menu("File", "Save As...")
-            dialog = s.wait_window(re.compile(r"Save.*"))
-            s.focus(dialog)
-            s.wait_keyboard(dialog)
-        s.settle(2 * SLOW)
-        s.key("Escape")
-        s.wait_no_window(dialog.title)
-        s.settle(2 * SLOW)
-
-        # The pointer across the canvas and a drag there: they paint with the brush as it was.
-        s.move(right, rows[1])
-        s.move(left, rows[1])
-        s.drag(s.line((left, rows[1]), (right, rows[1]), steps=30))
+        let_go_while_the_save_dialog_is_up(s, "b", left, right, rows[1])
         assert_same_brush(s, canvas, left, right, rows, "after the dialog", "after the dialog.tif", "the dialog")
+
+
+def test_c_1_let_go_while_the_save_dialog_is_up_ends_the_held_view_mode():
+    with Session() as s:
+        canvas, left, right, rows = paint_first_stroke(s)
+        # A view mode left on makes the press of the drag open a marking menu, and nothing is painted. (The key
+        # is a digit: a held letter repeats into the open File menu, where it may be an item's mnemonic.)
+        let_go_while_the_save_dialog_is_up(s, "1", left, right, rows[1])
+        assert_same_brush(s, canvas, left, right, rows, "after the view mode", "after the view mode.tif",
+                          "the dialog")
