@@ -1180,7 +1180,11 @@ struct CarriedJet {
     bool valid = false;
     uint64_t generation = 0;  // of the current form
     double t = 0.0, v = 0.0, v1 = 0.0, v2 = 0.0;
+    double inverse_v = 0.0;  // 1 / v carried on too, so the next guess waits on no divide
 };
+
+// A sixth, for the Taylor terms: a product where a divide would hold up the step that waits on it.
+constexpr double kSixth = 1.0 / 6.0;
 
 thread_local CarriedJet t_carried_jet;
 
@@ -1263,12 +1267,15 @@ bool settle_short_step(const SpanForm& form, double t0, double ds, double x, dou
     const double h1 = -r * iv;
     const double h2 = -0.5 * v1 * h1 * h1 * iv;
     const double h = h1 + h2;
-    const double left = std::fabs(v1) * (std::fabs(h1 * h2) + 0.5 * h2 * h2) + std::fabs(v2) * std::fabs(h * h * h) / 6.0;
+    const double left =
+        std::fabs(v1) * (std::fabs(h1 * h2) + 0.5 * h2 * h2) + std::fabs(v2) * std::fabs(h * h * h) * kSixth;
     const double next = x + h;
     if (!(left < kConfirmShare * 0.5 * d) || !(next > lo && next < hi)) {
         return false;
     }
-    t_carried_jet = {true, t_span_form.generation, next, v + h * (v1 + 0.5 * h * v2), v1 + h * v2, v2};
+    // 1 / (v + dv) = (1 - dv / v + (dv / v)^2 ...) / v: the correction h is small, so dv / v is too.
+    const double dv = h * (v1 + 0.5 * h * v2), share = dv * iv;
+    t_carried_jet = {true, t_span_form.generation, next, v + dv, v1 + h * v2, v2, iv * (1.0 - share + share * share)};
     *out = next;
     return true;
 }
@@ -1290,12 +1297,14 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
     const CarriedJet carried = t_carried_jet;
     t_carried_jet.valid = false;
     const bool use_carried = form != nullptr && smooth && carried.valid && carried.t == t0 &&
-                             carried.generation == t_span_form.generation && carried.v > 0.0;
+                             carried.generation == t_span_form.generation && carried.v > 0.0 &&
+                             carried.inverse_v > 0.0;
     bool jet = use_carried;
     if (use_carried) {
         v = carried.v;
         v1 = carried.v1;
         v2 = carried.v2;
+        iv = carried.inverse_v;
     } else {
         jet = form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2, &iv);
     }
@@ -1338,11 +1347,8 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
     double x = end;
     if (jet) {
         // Third order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3, d3t/ds3 = (3 v'^2 - v v'') / v^5.
-        if (use_carried) {
-            iv = 1.0 / v;
-        }
         const double step = ds * iv;
-        x = t0 + step - 0.5 * v1 * step * step * iv + (3.0 * v1 * v1 - v * v2) * step * step * step * iv * iv / 6.0;
+        x = t0 + step - 0.5 * v1 * step * step * iv + (3.0 * v1 * v1 - v * v2) * step * step * step * iv * iv * kSixth;
     } else if (speed0 > 0.0) {
         // Second order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3.
         const double step = ds / speed0;

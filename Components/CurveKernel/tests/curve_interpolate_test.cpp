@@ -350,4 +350,51 @@ TEST_F(CurveWalker, StepsFromAParameterMatchTheLengthFromTheStart) {
     EXPECT_GT(checked, 1500);
 }
 
+// Steps in a row, each from where the last one ended, as a stroke takes them: each step seeds its guess
+// from the speed, its derivatives and its reciprocal carried on from the last one. Over runs of random
+// spacings (a stamp spacing, either way, now and then a long one across spans) every answer must still
+// be the point at the summed length from the start.
+TEST_F(CurveWalker, StepsInARowMatchTheLengthFromTheStart) {
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> jitter(-6.0, 6.0), unit(0.0, 1.0);
+    std::vector<double> xy;
+    for (int i = 0; i < 30; ++i) {
+        xy.push_back(9.0 * i + jitter(random));
+        xy.push_back(40.0 * std::sin(0.4 * i) + jitter(random));
+    }
+    om::RefPtr<OgCurveRef> guide = curve_through(3, xy);
+    og_curve* curve = guide->get();
+    int flag = 0;
+    const double total = og_curve_length(curve, 0.0, &flag);
+    int checked = 0;
+    for (int run = 0; run < 40; ++run) {
+        double s0 = total * (0.1 + 0.8 * unit(random));
+        double P[3] = {0, 0, 0}, D[3] = {0, 0, 0}, t = 0.0;
+        ASSERT_NE(og_curve_point_at_length(curve, s0, 0.0, P, &t, &flag), 0);
+        const double spacing = (run % 2 == 0 ? 1.0 : -1.0) * (0.25 + 3.0 * unit(random));
+        for (int k = 0; k < 60; ++k) {
+            const double ds = k % 17 == 16 ? 8.0 * spacing : spacing * (0.9 + 0.2 * unit(random));
+            if (s0 + ds < 1.0 || s0 + ds > total - 1.0) {
+                break;
+            }
+            const double t0 = t;
+            if (og_curve_point_after(curve, t0, ds, 0.0, P, &t, &flag, D) == 0) {
+                // Past the spans a step may cross: looked up from the start, as the walker does.
+                ASSERT_NE(og_curve_point_at_length(curve, s0 + ds, 0.0, P, &t, &flag), 0);
+                s0 += ds;
+                continue;
+            }
+            s0 += ds;
+            double Q[3] = {0, 0, 0}, tq = 0.0;
+            ASSERT_NE(og_curve_point_at_length(curve, s0, 1e-11, Q, &tq, &flag), 0);
+            const std::string where = "run " + std::to_string(run) + " step " + std::to_string(k);
+            EXPECT_NEAR(og_curve_length_to_param(curve, t, 1e-11, &flag), s0, 1e-4) << where;
+            EXPECT_NEAR(P[0], Q[0], 1e-4) << where;
+            EXPECT_NEAR(P[1], Q[1], 1e-4) << where;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1500);
+}
+
 }  // namespace
