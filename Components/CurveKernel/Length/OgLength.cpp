@@ -352,11 +352,14 @@ thread_local SpanFormCache t_span_form;
 
 // The forms of the spans walked lately, for the cubics and lower of two and three coordinates that most
 // guides are: the next stroke along a guide meets its spans again. Each thread that walks holds one table,
-// indexed by the node a form was made at; like the current form, a kept one serves only a span of the same
-// knots and control points.
+// in sets of four chosen by the node a form was made at, so that spans whose nodes hash alike all stay (with
+// one place per node a hundred-span guide lost a tenth of its forms on every stroke); the least recently
+// used of a set makes room. Like the current form, a kept one serves only a span of the same knots and
+// control points.
 constexpr int kKeptDegree = 3;
 constexpr int kKeptDim = 3;
-constexpr int kKeptBits = 8;
+constexpr int kKeptSetBits = 6;
+constexpr int kKeptWays = 4;
 
 struct KeptForm {
     FormKey key;
@@ -368,20 +371,11 @@ struct KeptForm {
     double bezier[(kKeptDegree + 1) * kKeptDim];
     double power[kKeptDegree][kKeptDim];
     double point[kKeptDegree + 1][kKeptDim];
+    uint64_t used = 0;  // when it last served or was made; 0 while empty
 };
 
 thread_local std::unique_ptr<KeptForm[]> t_kept_forms;
-
-KeptForm* kept_form(const og_snode* node, int m, int d) {
-    if (m > kKeptDegree || d > kKeptDim) {
-        return nullptr;
-    }
-    if (!t_kept_forms) {
-        t_kept_forms = std::make_unique<KeptForm[]>(size_t(1) << kKeptBits);
-    }
-    const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node) >> 4);
-    return &t_kept_forms[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKeptBits)];
-}
+thread_local uint64_t t_kept_clock = 0;
 
 // The knots and control points a span's form is made from; false when one is missing.
 bool span_inputs(const og_spline* s, const og_snode* node, double* knots, double* control) {
@@ -480,6 +474,33 @@ bool same_span(const FormKey& key, const og_spline* s, const og_snode* node, con
     return key.revision == 0 && same_inputs(node, s->m, s->dim, knots, control);
 }
 
+// The kept form of the span at node of s, or null; *room: where a new form of it goes (null when forms of
+// its degree or dimension are not kept).
+KeptForm* kept_form(const og_spline* s, const og_snode* node, KeptForm** room) {
+    *room = nullptr;
+    const int m = s->m, d = s->dim;
+    if (m > kKeptDegree || d > kKeptDim) {
+        return nullptr;
+    }
+    if (!t_kept_forms) {
+        t_kept_forms = std::make_unique<KeptForm[]>(size_t(kKeptWays) << kKeptSetBits);
+    }
+    const auto hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull;
+    KeptForm* set = &t_kept_forms[(hash >> (64 - kKeptSetBits)) * kKeptWays];
+    KeptForm* oldest = set;
+    for (int w = 0; w < kKeptWays; ++w) {
+        KeptForm* kept = &set[w];
+        if (kept->used != 0 && kept->m == m && kept->dim == d && kept->ctype == s->ctype &&
+            same_span(kept->key, s, node, kept->knots, kept->control)) {
+            kept->used = ++t_kept_clock;
+            return kept;
+        }
+        oldest = kept->used < oldest->used ? kept : oldest;
+    }
+    *room = oldest;
+    return nullptr;
+}
+
 // The fast form of the span at node, null where it does not hold the curve: rational, procedural or
 // power-form spans. smooth: the speed has no dip inside the span. Valid until the next call.
 const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
@@ -496,9 +517,8 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
         return &cache.form;
     }
     const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
-    KeptForm* kept = kept_form(node, m, d);
-    if (kept != nullptr && kept->m == m && kept->dim == d && kept->ctype == s->ctype &&
-        same_span(kept->key, s, node, kept->knots, kept->control)) {
+    KeptForm* room = nullptr;
+    if (const KeptForm* kept = kept_form(s, node, &room)) {
         SpanForm& form = cache.form;
         form.m = m;
         form.dim = d;
@@ -581,7 +601,8 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
     std::copy(control, control + control_count, cache.control);
     cache.valid = true;
     ++cache.generation;
-    if (kept != nullptr) {
+    if (KeptForm* kept = room) {
+        kept->used = ++t_kept_clock;
         kept->key = cache.key;
         kept->m = m;
         kept->dim = d;
