@@ -1209,6 +1209,16 @@ constexpr double kSixth = 1.0 / 6.0;
 
 thread_local CarriedJet t_carried_jet;
 
+// fmin and fmax for the step, which are library calls at this optimisation: the piece's ends wait on
+// them. A NaN second argument gives the first, as fmin and fmax do.
+inline double lesser(double a, double b) {
+    return b < a ? b : a;
+}
+
+inline double greater(double a, double b) {
+    return b > a ? b : a;
+}
+
 // How the search for a length from t0 inside one span ended.
 enum class SpanSearch { found, failed, beyond };
 
@@ -1258,7 +1268,7 @@ bool one_piece(const SpanForm& form, double from, double to, double tol, double*
     }
     const double gauss = kG3Weights[0] * f0 + kG3Weights[1] * (left[2] + right[2]);
     og_note_integration();
-    if (!(std::fabs(half) * std::fabs(kronrod - gauss) < std::fmax(tol, OG_EPS))) {
+    if (!(std::fabs(half) * std::fabs(kronrod - gauss) < greater(OG_EPS, tol))) {
         return false;
     }
     *length = half * kronrod;
@@ -1271,7 +1281,7 @@ bool one_piece(const SpanForm& form, double from, double to, double tol, double*
 // the tolerance. False: the search below decides.
 bool settle_short_step(const SpanForm& form, double t0, double ds, double x, double d, double lo,
                        double hi, double* out) {
-    const double from = std::fmin(t0, x), to = std::fmax(t0, x);
+    const double from = lesser(t0, x), to = greater(t0, x);
     double part = 0.0;
     if (!one_piece(form, from, to, 0.5 * d, &part)) {
         return false;
@@ -1342,7 +1352,7 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
     };
     const auto g = [&](double x) {
         sp->node = node;
-        const double from = std::fmin(t0, x), to = std::fmax(t0, x);
+        const double from = lesser(t0, x), to = greater(t0, x);
         double part = 0.0;
         if (!(form != nullptr && smooth && one_piece(*form, from, to, 0.5 * d, &part))) {
             int p = 0;
