@@ -367,14 +367,7 @@ int og_fit_add_slot(og_fit* fit, double x, int slot) {
     } else if (st <= -3) {
         *og_row_matrix_at(sys->row_params, 0, -3 - st) -= x;
     } else if (st >= 0) {
-        int pos = sys->row_pos[st];
-        if (pos < 0) {
-            pos = sys->row_len++;
-            sys->row_pos[st] = pos;
-            sys->row_unknowns[pos] = st;
-            sys->row_coefs[pos] = 0.0;
-        }
-        sys->row_coefs[pos] += x;
+        og_lsq_add_term(sys, st, x);
     } else {
         return -1;
     }

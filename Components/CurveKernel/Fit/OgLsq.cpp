@@ -328,14 +328,7 @@ void og_lsq_commit_soft_terms(og_lsq_system* sys, int count, const int* unknowns
             set_lsq_status(status, -1);
             return;
         }
-        int pos = sys->row_pos[u];
-        if (pos < 0) {
-            pos = sys->row_len++;
-            sys->row_pos[u] = pos;
-            sys->row_unknowns[pos] = u;
-            sys->row_coefs[pos] = 0.0;
-        }
-        sys->row_coefs[pos] += coefs[l];
+        og_lsq_add_term(sys, u, coefs[l]);
     }
     og_vec_add(sys->row_rhs, rhs, sys->row_rhs, k);
     og_lsq_commit_soft(sys, w, status);

@@ -32,6 +32,18 @@ protected:
     static om::RefPtr<OgCurveRef> curve_through(int m, const std::vector<double>& xy, int dim = 2) {
         return om::RefPtr<OgCurveRef>(new OgCurveRef(og_curve_from_spline(spline_through(m, xy, dim))));
     }
+    // A wavy planar cubic through 30 jittered points: x = dx i, y = amplitude sin(frequency i).
+    static om::RefPtr<OgCurveRef> wavy_guide(unsigned seed, double dx, double amplitude, double frequency,
+                                             double jitter_by) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> jitter(-jitter_by, jitter_by);
+        std::vector<double> xy;
+        for (int i = 0; i < 30; ++i) {
+            xy.push_back(dx * i + jitter(random));
+            xy.push_back(amplitude * std::sin(frequency * i) + jitter(random));
+        }
+        return curve_through(3, xy);
+    }
     // The closed square of side 25 from (0, 0) anticlockwise: length 100, arc length 95 at (0, 5).
     static om::RefPtr<OgCurveRef> square() { return curve_through(1, {0, 0, 25, 0, 25, 25, 0, 25, 0, 0}); }
 
@@ -224,14 +236,7 @@ TEST_F(CurveWalker, CarriedPointsEqualLookupsFromTheStart) {
 // a guide edited in place (the same nodes, new control points) must never. Each stroke's points equal the
 // lookups by length from the start.
 TEST_F(CurveWalker, KeptSpanFormsServeRepeatedStrokesAndNeverAnEditedGuide) {
-    std::mt19937 random(41);
-    std::uniform_real_distribution<double> jitter(-4.0, 4.0);
-    std::vector<double> wavy;
-    for (int i = 0; i < 30; ++i) {
-        wavy.push_back(10.0 * i + jitter(random));
-        wavy.push_back(50.0 * std::sin(0.3 * i) + jitter(random));
-    }
-    om::RefPtr<OgCurveRef> guide = curve_through(3, wavy);
+    om::RefPtr<OgCurveRef> guide = wavy_guide(41, 10.0, 50.0, 0.3, 4.0);
     og_curve* curve = guide->get();
     const auto stroke = [&](const std::string& what) {
         CurveInterpolate2D w{om::RefPtr<OgCurveRef>(guide)};
@@ -356,13 +361,8 @@ TEST_F(CurveWalker, StepsFromAParameterMatchTheLengthFromTheStart) {
 // be the point at the summed length from the start.
 TEST_F(CurveWalker, StepsInARowMatchTheLengthFromTheStart) {
     std::mt19937 random(29);
-    std::uniform_real_distribution<double> jitter(-6.0, 6.0), unit(0.0, 1.0);
-    std::vector<double> xy;
-    for (int i = 0; i < 30; ++i) {
-        xy.push_back(9.0 * i + jitter(random));
-        xy.push_back(40.0 * std::sin(0.4 * i) + jitter(random));
-    }
-    om::RefPtr<OgCurveRef> guide = curve_through(3, xy);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    om::RefPtr<OgCurveRef> guide = wavy_guide(29, 9.0, 40.0, 0.4, 6.0);
     og_curve* curve = guide->get();
     int flag = 0;
     const double total = og_curve_length(curve, 0.0, &flag);
