@@ -269,8 +269,8 @@ constexpr int kDenseMaxRows = 50;
 // og_row_solve on a dense copy of the system in the same order, operation for operation: the same
 // candidates (rows with an entry in the column), the same scaled pivot (earlier row on ties), the same
 // updates, skipped where a row update would be (|multiplier| < 2^-52), and the same back-substitution.
-// Each row's envelope (its last nonzero column) bounds the work to the band. The stored matrix is left
-// as it is. On success the unknowns are written.
+// Each row's envelope (its last nonzero column) bounds the work to the band, and the right-hand sides'
+// few columns are updated inline. The stored matrix is left as it is. On success the unknowns are written.
 bool solve_dense(og_fit* fit, int* status) {
     og_lsq_system* sys = fit->system;
     og_row_matrix* m = sys->matrix;
@@ -344,14 +344,18 @@ bool solve_dense(og_fit* fit, int* status) {
         for (int c = j + 1; c <= last[j]; ++c) {
             at(j, c) *= inv;
         }
-        og_vec_scale(inv, rhs[j], rhs[j], k);
+        for (int c = 0; c < k; ++c) {
+            rhs[j][c] = inv * rhs[j][c];
+        }
         for (int i = j + 1; i < rows; ++i) {
             const double h = at(i, j);
             if (h == 0.0) {
                 continue;
             }
             at(i, j) = 0.0;
-            og_vec_sub_scaled_in_place(h, rhs[j], rhs[i], k);
+            for (int c = 0; c < k; ++c) {
+                rhs[i][c] -= h * rhs[j][c];
+            }
             const double x = -h;
             if (std::fabs(x) < OG_EPS) {
                 continue;
@@ -365,8 +369,11 @@ bool solve_dense(og_fit* fit, int* status) {
     if (solved) {
         for (int i = rows - 1; i >= 0; --i) {
             for (int c = i + 1; c <= last[i]; ++c) {
-                if (at(i, c) != 0.0) {
-                    og_vec_sub_scaled_in_place(at(i, c), rhs[c], rhs[i], k);
+                const double x = at(i, c);
+                if (x != 0.0) {
+                    for (int r = 0; r < k; ++r) {
+                        rhs[i][r] -= x * rhs[c][r];
+                    }
                 }
             }
         }

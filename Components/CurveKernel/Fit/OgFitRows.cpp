@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int BASIS_BLOCK = OG_PATCH_MAX_DEGREE + 1;
+// Coordinate rows of the soft points that skip the slot calls: a space curve's at most.
+constexpr int FAST_POINT_ROWS = 4;
 // Difference windows of polygon fairing hold at most this many points.
 constexpr int FAIRING_WINDOW_MAX = 64;
 
@@ -131,6 +133,49 @@ int patch_eval(og_fit* fit, double x, int i, const double* params, const int* or
     }
     add_products(fit, 0, ndir, slot, x, patch->degree, strides, basis);
     return 0;
+}
+
+// A soft point on a polynomial curve whose basis functions all fall on unknowns: the row's terms go to
+// the system in one call each (og_lsq_commit_soft_terms) instead of a slot call per basis function and
+// a right-hand side call, with the same values: curve_eval's basis and x = 1, target_rows' right-hand
+// sides and statuses. False, nothing entered, for anything else (rational or multi-direction objects,
+// fixed or parameter slots), which the general rows take.
+bool soft_curve_point(og_fit* fit, const double* P, int i, const double* params, double w, int* result) {
+    if (!prepared(fit) || P == nullptr || params == nullptr || i < 0 || i >= fit->nobj) {
+        return false;
+    }
+    const og_patch* patch = fit->objects[i];
+    const int p = patch->degree[0];
+    if (patch->ndir != 1 || patch->rat != 0 || p < 0 || p > OG_PATCH_MAX_DEGREE) {
+        return false;
+    }
+    const int rows = coords_mode(fit) ? patch->dim : 1;
+    if (rows > FAST_POINT_ROWS) {
+        return false;
+    }
+    int span = 0;
+    double used = params[0];
+    og_knot_span(patch->knots[0], patch->spans[0], patch->periodic[0], params[0], &span, &used, 0);
+    int unknowns[FAST_POINT_ROWS][BASIS_BLOCK];
+    for (int c = 0; c < rows; ++c) {
+        for (int k = 0; k <= p; ++k) {
+            const int slot = point_slot(fit, i, span + k, c);
+            if (slot < 0 || slot >= fit->nslot || fit->state[slot] < 0) {
+                return false;
+            }
+            unknowns[c][k] = fit->state[slot];
+        }
+    }
+    double row[BASIS_BLOCK];
+    og_basis_deriv(patch->knots[0] + span, p, used, row, 0);
+    int status = 0;
+    for (int c = 0; c < rows; ++c) {
+        int st = 0;
+        og_lsq_commit_soft_terms(fit->system, p + 1, unknowns[c], row, coords_mode(fit) ? &P[c] : P, w, &st);
+        status = worse(status, st);
+    }
+    *result = status;
+    return true;
 }
 
 // Rows of target-valued conditions: one point-valued row in points mode, one row per coordinate of dim
@@ -322,14 +367,7 @@ int og_fit_add_slot(og_fit* fit, double x, int slot) {
     } else if (st <= -3) {
         *og_row_matrix_at(sys->row_params, 0, -3 - st) -= x;
     } else if (st >= 0) {
-        int pos = sys->row_pos[st];
-        if (pos < 0) {
-            pos = sys->row_len++;
-            sys->row_pos[st] = pos;
-            sys->row_unknowns[pos] = st;
-            sys->row_coefs[pos] = 0.0;
-        }
-        sys->row_coefs[pos] += x;
+        og_lsq_add_term(sys, st, x);
     } else {
         return -1;
     }
@@ -442,6 +480,10 @@ int og_fit_hard_point(og_fit* fit, const double* P, int i, const double* params)
 }
 
 int og_fit_soft_point(og_fit* fit, const double* P, int i, const double* params, double w) {
+    int result = 0;
+    if (soft_curve_point(fit, P, i, params, w, &result)) {
+        return result;
+    }
     const int orders[OG_PATCH_MAX_DIRS] = {};
     return eval_rows(fit, 1.0, P, i, params, orders, true, w);
 }

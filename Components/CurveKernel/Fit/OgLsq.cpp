@@ -40,8 +40,20 @@ int* index_buffer(int count) {
     return s_index;
 }
 
+// og_vec_norm_l1 and og_vec_zero in this file: every row calls them on a few doubles, where the call
+// costs more than the loop.
 double l1(const double* a, int n) {
-    return og_vec_norm_l1(a, n);
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) {
+        s += std::fabs(a[i]);
+    }
+    return s;
+}
+
+void zero(double* a, int n) {
+    for (int i = 0; i < n; ++i) {
+        a[i] = 0.0;
+    }
 }
 
 // Indices of the row's unknowns in increasing order. A row has no unknown twice, so every sort gives
@@ -92,13 +104,73 @@ void finish_row(og_lsq_system* sys) {
         og_row_matrix_clear(sys->row_params);
         og_row_matrix_convert(sys->row_params, OG_ROWS_TREE);
     }
-    og_vec_zero(sys->row_rhs, sys->rhs_len);
-    og_vec_zero(sys->row_coefs, sys->row_len);
+    zero(sys->row_rhs, sys->rhs_len);
+    zero(sys->row_coefs, sys->row_len);
     sys->row_len = 0;
 }
 
 int empty_row_status(const og_lsq_system* sys) {
     return l1(sys->row_rhs, sys->rhs_len) > OG_EPS ? OG_ROW_INCONSISTENT : OG_ROW_EMPTY;
+}
+
+// A soft row's outer product added straight into the rows of a packed normal block, with the same
+// operations as og_row_matrix_add_to_row and og_vec_add_scaled_in_place: a small fit's many soft rows
+// spend more on the calls and their checks than on the few products. The row is count cleaned terms
+// (unknowns, coefs) and its right-hand side. False, nothing changed, where the row does not fit this
+// form (parameters, sparse rows, more than a curve's few unknowns).
+constexpr int PACKED_PRODUCT_MAX = 16;
+
+bool add_packed_product(og_lsq_system* sys, double w, int count, const int* unknowns, const double* row_coefs,
+                        const double* row_rhs) {
+    og_row_matrix* m = sys->matrix;
+    if (sys->row_params != nullptr || m->kind != OG_KKT_PACKED || count > PACKED_PRODUCT_MAX) {
+        return false;
+    }
+    int order[PACKED_PRODUCT_MAX];
+    sort_unknowns(unknowns, order, count);
+    int columns[PACKED_PRODUCT_MAX];
+    double coefs[PACKED_PRODUCT_MAX];
+    for (int l = 0; l < count; ++l) {
+        columns[l] = unknowns[order[l]];
+        coefs[l] = row_coefs[order[l]];
+    }
+    // Packed rows are 0..size/2 - 1, each holding its columns up to the diagonal.
+    if (columns[0] < 0 || columns[count - 1] >= m->size / 2) {
+        return false;
+    }
+    for (int l = 0; l < count; ++l) {
+        if (m->rows[columns[l]].values == nullptr || (l > 0 && columns[l] == columns[l - 1])) {
+            return false;
+        }
+    }
+    const int k = sys->rhs_len;
+    for (int l = 0; l < count; ++l) {
+        const int e = columns[l];
+        const double f = 2 * w * coefs[l];
+        double* row = m->rows[e].values;
+        // All loads before the stores: the next row's terms land on the same few entries.
+        double sums[PACKED_PRODUCT_MAX];
+        for (int c = 0; c <= l; ++c) {
+            sums[c] = row[columns[c]] + f * coefs[c];
+        }
+        for (int c = 0; c <= l; ++c) {
+            row[columns[c]] = sums[c];
+        }
+        double* rhs = sys->rhs[e];
+        for (int c = 0; c < k; ++c) {
+            rhs[c] += f * row_rhs[c];
+        }
+    }
+    return true;
+}
+
+// The soft commits' count and their poll of the interrupt hook.
+int count_soft_row(int result) {
+    ++s_soft_rows;
+    if (s_soft_rows % SOFT_POLL_INTERVAL == 0 && og_poll_interrupt() != 0) {
+        return OG_ROW_INTERRUPTED;
+    }
+    return result;
 }
 
 bool row_is_empty(const og_row_matrix* m, int i) {
@@ -183,7 +255,7 @@ void og_lsq_commit_soft(og_lsq_system* sys, double w, int* status) {
     int j = clean_row(sys);
     if (j == 0) {
         result = empty_row_status(sys);
-    } else {
+    } else if (!add_packed_product(sys, w, j, sys->row_unknowns, sys->row_coefs, sys->row_rhs)) {
         int* order = index_buffer(j);
         sort_unknowns(sys->row_unknowns, order, j);
         og_local_array<int, 16> columns(j);
@@ -204,11 +276,62 @@ void og_lsq_commit_soft(og_lsq_system* sys, double w, int* status) {
         }
     }
     finish_row(sys);
-    ++s_soft_rows;
-    if (s_soft_rows % SOFT_POLL_INTERVAL == 0 && og_poll_interrupt() != 0) {
-        result = OG_ROW_INTERRUPTED;
+    set_lsq_status(status, count_soft_row(result));
+}
+
+void og_lsq_commit_soft_terms(og_lsq_system* sys, int count, const int* unknowns, const double* coefs,
+                              const double* rhs, double w, int* status) {
+    if (sys == nullptr || count < 0 || (count > 0 && (unknowns == nullptr || coefs == nullptr)) || rhs == nullptr) {
+        set_lsq_status(status, -1);
+        return;
     }
-    set_lsq_status(status, result);
+    const int k = sys->rhs_len;
+    // The fast form needs an empty current row; the terms as the current row would hold them: the
+    // right-hand side added to zero, zero terms left out, with clean_row's threshold.
+    bool fast = sys->matrix->kind == OG_KKT_PACKED && sys->row_len == 0 && sys->row_params == nullptr &&
+                count <= PACKED_PRODUCT_MAX && k <= PACKED_PRODUCT_MAX && l1(sys->row_rhs, k) == 0.0;
+    for (int l = 0; l < count && fast; ++l) {
+        fast = unknowns[l] >= 0 && unknowns[l] < sys->nunknown;
+    }
+    if (fast) {
+        double row_rhs[PACKED_PRODUCT_MAX];
+        for (int c = 0; c < k; ++c) {
+            row_rhs[c] = 0.0 + rhs[c];
+        }
+        const double limit = 100 * OG_EPS * (l1(coefs, count) + l1(row_rhs, k) / (100.0 * k) + OG_EPS);
+        int kept_unknowns[PACKED_PRODUCT_MAX];
+        double kept_coefs[PACKED_PRODUCT_MAX];
+        int j = 0;
+        for (int l = 0; l < count; ++l) {
+            if (std::fabs(coefs[l]) > limit) {
+                kept_unknowns[j] = unknowns[l];
+                kept_coefs[j] = coefs[l];
+                ++j;
+            }
+        }
+        if (j == 0) {
+            set_lsq_status(status, count_soft_row(l1(row_rhs, k) > OG_EPS ? OG_ROW_INCONSISTENT : OG_ROW_EMPTY));
+            return;
+        }
+        if (add_packed_product(sys, w, j, kept_unknowns, kept_coefs, row_rhs)) {
+            set_lsq_status(status, count_soft_row(0));
+            return;
+        }
+    }
+    // Otherwise through the current row, as the slot and right-hand side calls would enter them.
+    for (int l = 0; l < count; ++l) {
+        const int u = unknowns[l];
+        if (coefs[l] == 0.0) {
+            continue;
+        }
+        if (u < 0 || u >= sys->nunknown) {
+            set_lsq_status(status, -1);
+            return;
+        }
+        og_lsq_add_term(sys, u, coefs[l]);
+    }
+    og_vec_add(sys->row_rhs, rhs, sys->row_rhs, k);
+    og_lsq_commit_soft(sys, w, status);
 }
 
 void og_lsq_reset(og_lsq_system* sys, int* status) {

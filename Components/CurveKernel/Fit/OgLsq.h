@@ -37,6 +37,23 @@ og_lsq_system* og_lsq_new(int n, int rhs_len, int with_params, int* status);
 // Both commit the current row and leave it empty; the status tells what happened.
 void og_lsq_commit_hard(og_lsq_system* sys, int* status);
 void og_lsq_commit_soft(og_lsq_system* sys, double w, int* status);
+// Adds x to unknown u's coefficient in the current row, entering u on its first term.
+inline void og_lsq_add_term(og_lsq_system* sys, int u, double x) {
+    int pos = sys->row_pos[u];
+    if (pos < 0) {
+        pos = sys->row_len++;
+        sys->row_pos[u] = pos;
+        sys->row_unknowns[pos] = u;
+        sys->row_coefs[pos] = 0.0;
+    }
+    sys->row_coefs[pos] += x;
+}
+// og_lsq_commit_soft of the current row with these terms (coefficient coefs[l] on unknown unknowns[l],
+// zero coefficients left out) and right-hand side (rhs_len doubles) added to it first, in fewer steps
+// where the current row is empty and the row goes into a packed normal block. -1 for a missing array or
+// an unknown outside 0..n-1.
+void og_lsq_commit_soft_terms(og_lsq_system* sys, int count, const int* unknowns, const double* coefs,
+                              const double* rhs, double w, int* status);
 // Empties the system: rows = n, every matrix row and right-hand side cleared, the current row empty.
 void og_lsq_reset(og_lsq_system* sys, int* status);
 // With exactly n hard rows and nothing else, moves them into rows 0..n-1 (the square system of the

@@ -352,11 +352,14 @@ thread_local SpanFormCache t_span_form;
 
 // The forms of the spans walked lately, for the cubics and lower of two and three coordinates that most
 // guides are: the next stroke along a guide meets its spans again. Each thread that walks holds one table,
-// indexed by the node a form was made at; like the current form, a kept one serves only a span of the same
-// knots and control points.
+// in sets of four chosen by the node a form was made at, so that spans whose nodes hash alike all stay (with
+// one place per node a hundred-span guide lost a tenth of its forms on every stroke); the least recently
+// used of a set makes room. Like the current form, a kept one serves only a span of the same knots and
+// control points.
 constexpr int kKeptDegree = 3;
 constexpr int kKeptDim = 3;
-constexpr int kKeptBits = 8;
+constexpr int kKeptSetBits = 6;
+constexpr int kKeptWays = 4;
 
 struct KeptForm {
     FormKey key;
@@ -368,20 +371,11 @@ struct KeptForm {
     double bezier[(kKeptDegree + 1) * kKeptDim];
     double power[kKeptDegree][kKeptDim];
     double point[kKeptDegree + 1][kKeptDim];
+    uint64_t used = 0;  // when it last served or was made; 0 while empty
 };
 
 thread_local std::unique_ptr<KeptForm[]> t_kept_forms;
-
-KeptForm* kept_form(const og_snode* node, int m, int d) {
-    if (m > kKeptDegree || d > kKeptDim) {
-        return nullptr;
-    }
-    if (!t_kept_forms) {
-        t_kept_forms = std::make_unique<KeptForm[]>(size_t(1) << kKeptBits);
-    }
-    const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node) >> 4);
-    return &t_kept_forms[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKeptBits)];
-}
+thread_local uint64_t t_kept_clock = 0;
 
 // The knots and control points a span's form is made from; false when one is missing.
 bool span_inputs(const og_spline* s, const og_snode* node, double* knots, double* control) {
@@ -480,6 +474,33 @@ bool same_span(const FormKey& key, const og_spline* s, const og_snode* node, con
     return key.revision == 0 && same_inputs(node, s->m, s->dim, knots, control);
 }
 
+// The kept form of the span at node of s, or null; *room: where a new form of it goes (null when forms of
+// its degree or dimension are not kept).
+KeptForm* kept_form(const og_spline* s, const og_snode* node, KeptForm** room) {
+    *room = nullptr;
+    const int m = s->m, d = s->dim;
+    if (m > kKeptDegree || d > kKeptDim) {
+        return nullptr;
+    }
+    if (!t_kept_forms) {
+        t_kept_forms = std::make_unique<KeptForm[]>(size_t(kKeptWays) << kKeptSetBits);
+    }
+    const auto hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull;
+    KeptForm* set = &t_kept_forms[(hash >> (64 - kKeptSetBits)) * kKeptWays];
+    KeptForm* oldest = set;
+    for (int w = 0; w < kKeptWays; ++w) {
+        KeptForm* kept = &set[w];
+        if (kept->used != 0 && kept->m == m && kept->dim == d && kept->ctype == s->ctype &&
+            same_span(kept->key, s, node, kept->knots, kept->control)) {
+            kept->used = ++t_kept_clock;
+            return kept;
+        }
+        oldest = kept->used < oldest->used ? kept : oldest;
+    }
+    *room = oldest;
+    return nullptr;
+}
+
 // The fast form of the span at node, null where it does not hold the curve: rational, procedural or
 // power-form spans. smooth: the speed has no dip inside the span. Valid until the next call.
 const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
@@ -496,9 +517,8 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
         return &cache.form;
     }
     const size_t knot_count = size_t(2 * m), control_count = size_t((m + 1) * d);
-    KeptForm* kept = kept_form(node, m, d);
-    if (kept != nullptr && kept->m == m && kept->dim == d && kept->ctype == s->ctype &&
-        same_span(kept->key, s, node, kept->knots, kept->control)) {
+    KeptForm* room = nullptr;
+    if (const KeptForm* kept = kept_form(s, node, &room)) {
         SpanForm& form = cache.form;
         form.m = m;
         form.dim = d;
@@ -581,7 +601,8 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
     std::copy(control, control + control_count, cache.control);
     cache.valid = true;
     ++cache.generation;
-    if (kept != nullptr) {
+    if (KeptForm* kept = room) {
+        kept->used = ++t_kept_clock;
         kept->key = cache.key;
         kept->m = m;
         kept->dim = d;
@@ -1180,9 +1201,23 @@ struct CarriedJet {
     bool valid = false;
     uint64_t generation = 0;  // of the current form
     double t = 0.0, v = 0.0, v1 = 0.0, v2 = 0.0;
+    double inverse_v = 0.0;  // 1 / v carried on too, so the next guess waits on no divide
 };
 
+// A sixth, for the Taylor terms: a product where a divide would hold up the step that waits on it.
+constexpr double kSixth = 1.0 / 6.0;
+
 thread_local CarriedJet t_carried_jet;
+
+// fmin and fmax for the step, which are library calls at this optimisation: the piece's ends wait on
+// them. A NaN second argument gives the first, as fmin and fmax do.
+inline double lesser(double a, double b) {
+    return b < a ? b : a;
+}
+
+inline double greater(double a, double b) {
+    return b > a ? b : a;
+}
 
 // How the search for a length from t0 inside one span ended.
 enum class SpanSearch { found, failed, beyond };
@@ -1233,7 +1268,7 @@ bool one_piece(const SpanForm& form, double from, double to, double tol, double*
     }
     const double gauss = kG3Weights[0] * f0 + kG3Weights[1] * (left[2] + right[2]);
     og_note_integration();
-    if (!(std::fabs(half) * std::fabs(kronrod - gauss) < std::fmax(tol, OG_EPS))) {
+    if (!(std::fabs(half) * std::fabs(kronrod - gauss) < greater(OG_EPS, tol))) {
         return false;
     }
     *length = half * kronrod;
@@ -1246,7 +1281,7 @@ bool one_piece(const SpanForm& form, double from, double to, double tol, double*
 // the tolerance. False: the search below decides.
 bool settle_short_step(const SpanForm& form, double t0, double ds, double x, double d, double lo,
                        double hi, double* out) {
-    const double from = std::fmin(t0, x), to = std::fmax(t0, x);
+    const double from = lesser(t0, x), to = greater(t0, x);
     double part = 0.0;
     if (!one_piece(form, from, to, 0.5 * d, &part)) {
         return false;
@@ -1263,12 +1298,15 @@ bool settle_short_step(const SpanForm& form, double t0, double ds, double x, dou
     const double h1 = -r * iv;
     const double h2 = -0.5 * v1 * h1 * h1 * iv;
     const double h = h1 + h2;
-    const double left = std::fabs(v1) * (std::fabs(h1 * h2) + 0.5 * h2 * h2) + std::fabs(v2) * std::fabs(h * h * h) / 6.0;
+    const double left =
+        std::fabs(v1) * (std::fabs(h1 * h2) + 0.5 * h2 * h2) + std::fabs(v2) * std::fabs(h * h * h) * kSixth;
     const double next = x + h;
     if (!(left < kConfirmShare * 0.5 * d) || !(next > lo && next < hi)) {
         return false;
     }
-    t_carried_jet = {true, t_span_form.generation, next, v + h * (v1 + 0.5 * h * v2), v1 + h * v2, v2};
+    // 1 / (v + dv) = (1 - dv / v + (dv / v)^2 ...) / v: the correction h is small, so dv / v is too.
+    const double dv = h * (v1 + 0.5 * h * v2), share = dv * iv;
+    t_carried_jet = {true, t_span_form.generation, next, v + dv, v1 + h * v2, v2, iv * (1.0 - share + share * share)};
     *out = next;
     return true;
 }
@@ -1290,12 +1328,14 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
     const CarriedJet carried = t_carried_jet;
     t_carried_jet.valid = false;
     const bool use_carried = form != nullptr && smooth && carried.valid && carried.t == t0 &&
-                             carried.generation == t_span_form.generation && carried.v > 0.0;
+                             carried.generation == t_span_form.generation && carried.v > 0.0 &&
+                             carried.inverse_v > 0.0;
     bool jet = use_carried;
     if (use_carried) {
         v = carried.v;
         v1 = carried.v1;
         v2 = carried.v2;
+        iv = carried.inverse_v;
     } else {
         jet = form != nullptr && smooth && span_form_jet(*form, t0, &v, &v1, &v2, &iv);
     }
@@ -1312,7 +1352,7 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
     };
     const auto g = [&](double x) {
         sp->node = node;
-        const double from = std::fmin(t0, x), to = std::fmax(t0, x);
+        const double from = lesser(t0, x), to = greater(t0, x);
         double part = 0.0;
         if (!(form != nullptr && smooth && one_piece(*form, from, to, 0.5 * d, &part))) {
             int p = 0;
@@ -1338,11 +1378,8 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
     double x = end;
     if (jet) {
         // Third order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3, d3t/ds3 = (3 v'^2 - v v'') / v^5.
-        if (use_carried) {
-            iv = 1.0 / v;
-        }
         const double step = ds * iv;
-        x = t0 + step - 0.5 * v1 * step * step * iv + (3.0 * v1 * v1 - v * v2) * step * step * step * iv * iv / 6.0;
+        x = t0 + step - 0.5 * v1 * step * step * iv + (3.0 * v1 * v1 - v * v2) * step * step * step * iv * iv * kSixth;
     } else if (speed0 > 0.0) {
         // Second order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3.
         const double step = ds / speed0;

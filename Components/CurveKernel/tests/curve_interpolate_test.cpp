@@ -32,6 +32,18 @@ protected:
     static om::RefPtr<OgCurveRef> curve_through(int m, const std::vector<double>& xy, int dim = 2) {
         return om::RefPtr<OgCurveRef>(new OgCurveRef(og_curve_from_spline(spline_through(m, xy, dim))));
     }
+    // A wavy planar cubic through 30 jittered points: x = dx i, y = amplitude sin(frequency i).
+    static om::RefPtr<OgCurveRef> wavy_guide(unsigned seed, double dx, double amplitude, double frequency,
+                                             double jitter_by) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> jitter(-jitter_by, jitter_by);
+        std::vector<double> xy;
+        for (int i = 0; i < 30; ++i) {
+            xy.push_back(dx * i + jitter(random));
+            xy.push_back(amplitude * std::sin(frequency * i) + jitter(random));
+        }
+        return curve_through(3, xy);
+    }
     // The closed square of side 25 from (0, 0) anticlockwise: length 100, arc length 95 at (0, 5).
     static om::RefPtr<OgCurveRef> square() { return curve_through(1, {0, 0, 25, 0, 25, 25, 0, 25, 0, 0}); }
 
@@ -224,14 +236,7 @@ TEST_F(CurveWalker, CarriedPointsEqualLookupsFromTheStart) {
 // a guide edited in place (the same nodes, new control points) must never. Each stroke's points equal the
 // lookups by length from the start.
 TEST_F(CurveWalker, KeptSpanFormsServeRepeatedStrokesAndNeverAnEditedGuide) {
-    std::mt19937 random(41);
-    std::uniform_real_distribution<double> jitter(-4.0, 4.0);
-    std::vector<double> wavy;
-    for (int i = 0; i < 30; ++i) {
-        wavy.push_back(10.0 * i + jitter(random));
-        wavy.push_back(50.0 * std::sin(0.3 * i) + jitter(random));
-    }
-    om::RefPtr<OgCurveRef> guide = curve_through(3, wavy);
+    om::RefPtr<OgCurveRef> guide = wavy_guide(41, 10.0, 50.0, 0.3, 4.0);
     og_curve* curve = guide->get();
     const auto stroke = [&](const std::string& what) {
         CurveInterpolate2D w{om::RefPtr<OgCurveRef>(guide)};
@@ -346,6 +351,48 @@ TEST_F(CurveWalker, StepsFromAParameterMatchTheLengthFromTheStart) {
         EXPECT_NEAR(D[0], E[0], 1e-9 * (1.0 + std::fabs(E[0]))) << where;
         EXPECT_NEAR(D[1], E[1], 1e-9 * (1.0 + std::fabs(E[1]))) << where;
         ++checked;
+    }
+    EXPECT_GT(checked, 1500);
+}
+
+// Steps in a row, each from where the last one ended, as a stroke takes them: each step seeds its guess
+// from the speed, its derivatives and its reciprocal carried on from the last one. Over runs of random
+// spacings (a stamp spacing, either way, now and then a long one across spans) every answer must still
+// be the point at the summed length from the start.
+TEST_F(CurveWalker, StepsInARowMatchTheLengthFromTheStart) {
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    om::RefPtr<OgCurveRef> guide = wavy_guide(29, 9.0, 40.0, 0.4, 6.0);
+    og_curve* curve = guide->get();
+    int flag = 0;
+    const double total = og_curve_length(curve, 0.0, &flag);
+    int checked = 0;
+    for (int run = 0; run < 40; ++run) {
+        double s0 = total * (0.1 + 0.8 * unit(random));
+        double P[3] = {0, 0, 0}, D[3] = {0, 0, 0}, t = 0.0;
+        ASSERT_NE(og_curve_point_at_length(curve, s0, 0.0, P, &t, &flag), 0);
+        const double spacing = (run % 2 == 0 ? 1.0 : -1.0) * (0.25 + 3.0 * unit(random));
+        for (int k = 0; k < 60; ++k) {
+            const double ds = k % 17 == 16 ? 8.0 * spacing : spacing * (0.9 + 0.2 * unit(random));
+            if (s0 + ds < 1.0 || s0 + ds > total - 1.0) {
+                break;
+            }
+            const double t0 = t;
+            if (og_curve_point_after(curve, t0, ds, 0.0, P, &t, &flag, D) == 0) {
+                // Past the spans a step may cross: looked up from the start, as the walker does.
+                ASSERT_NE(og_curve_point_at_length(curve, s0 + ds, 0.0, P, &t, &flag), 0);
+                s0 += ds;
+                continue;
+            }
+            s0 += ds;
+            double Q[3] = {0, 0, 0}, tq = 0.0;
+            ASSERT_NE(og_curve_point_at_length(curve, s0, 1e-11, Q, &tq, &flag), 0);
+            const std::string where = "run " + std::to_string(run) + " step " + std::to_string(k);
+            EXPECT_NEAR(og_curve_length_to_param(curve, t, 1e-11, &flag), s0, 1e-4) << where;
+            EXPECT_NEAR(P[0], Q[0], 1e-4) << where;
+            EXPECT_NEAR(P[1], Q[1], 1e-4) << where;
+            ++checked;
+        }
     }
     EXPECT_GT(checked, 1500);
 }

@@ -490,6 +490,90 @@ TEST_F(Fitter, KktSolveMatchesEigenAndHoldsTheHardRows) {
 // On random fits (either mode, hard rows near and far apart, a parameter) the unknowns and the
 // parameters' factors agree with an elimination of the same system in its own order to 1e-9 of their
 // size.
+// Soft points enter the system as the general rows do: a soft point and the same point through the
+// evaluation rows (og_fit_soft_eval at order 0, x = 1) into list storage, where each row goes through
+// og_row_matrix_add_to_row, give the same matrix, right-hand sides, statuses and solution, bit for bit,
+// whether the point takes the packed form or falls back (fixed, tied or parameter slots, large systems).
+TEST_F(Fitter, SoftPointsEnterTheSystemAsTheGeneralRowsDo) {
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    enum Variant { Plain, Fixed, Tied, Param };
+    int trial = 0;
+    for (int spans : {1, 3, 10, 22, 40}) {
+        for (int mode : {OG_FIT_COORDS, OG_FIT_POINTS}) {
+            for (Variant variant : {Plain, Fixed, Tied, Param}) {
+                ++trial;
+                og_spline* splines[2] = {make(3, spans, 2), make(3, spans, 2)};
+                og_fit* fits[2] = {};
+                for (int f = 0; f < 2; ++f) {
+                    int st = 0;
+                    fits[f] = og_fit_new_one(splines[f], mode, &st);
+                    ASSERT_NE(fits[f], nullptr);
+                    const int last = fits[f]->objects[0]->ncp[0] - 1, second = 1;
+                    if (variant == Fixed) {
+                        og_fit_fix_point(fits[f], 0, &second);
+                    } else if (variant == Tied) {
+                        og_fit_tie_slots(fits[f], fits[f]->nslot - 1, 0, &st);
+                        ASSERT_EQ(st, 0);
+                    } else if (variant == Param) {
+                        og_fit_param_point(fits[f], 0, &last);
+                    }
+                    og_fit_prepare(fits[f], &st);
+                    ASSERT_EQ(st, 0);
+                }
+                // The general rows' reference: list storage, every soft row through add_to_row.
+                ASSERT_EQ(og_row_matrix_convert(fits[1]->system->matrix, OG_ROWS_LIST), 0);
+                const int orders[OG_PATCH_MAX_DIRS] = {};
+                for (int i = 0; i < 3 * spans + 2; ++i) {
+                    // The ends and knots themselves among the random places.
+                    double t = i == 0 ? 0.0 : (i == 1 ? spans : (i % 5 == 0 ? std::floor(spans * unit(random))
+                                                                            : spans * unit(random)));
+                    double P[2];
+                    curve_point(t, P);
+                    if (i % 7 == 3) {
+                        P[1] = -0.0;
+                    }
+                    const double w = i % 11 == 4 ? 0.0 : 0.5 + unit(random);
+                    const int a = og_fit_soft_point(fits[0], P, 0, &t, w);
+                    const int b = og_fit_soft_eval(fits[1], 1.0, P, 0, &t, orders, w);
+                    ASSERT_EQ(a, b) << trial << " " << i;
+                }
+                og_lsq_system* systems[2] = {fits[0]->system, fits[1]->system};
+                const int rows = systems[0]->rows, k = systems[0]->rhs_len;
+                ASSERT_EQ(systems[1]->rows, rows);
+                std::vector<double> blocks[2];
+                for (int f = 0; f < 2; ++f) {
+                    blocks[f].resize(size_t(rows) * rows);
+                    ASSERT_EQ(og_row_matrix_read_block(systems[f]->matrix, rows, blocks[f].data()), 0);
+                }
+                for (int e = 0; e < rows * rows; ++e) {
+                    ASSERT_EQ(blocks[0][e], blocks[1][e]) << trial << " " << e / rows << "," << e % rows;
+                }
+                for (int r = 0; r < rows; ++r) {
+                    for (int c = 0; c < k; ++c) {
+                        ASSERT_EQ(systems[0]->rhs[r][c], systems[1]->rhs[r][c]) << trial << " " << r;
+                    }
+                }
+                if (variant == Param) {
+                    ASSERT_NE(systems[0]->param_matrix, nullptr);
+                    for (int r = 0; r < rows; ++r) {
+                        for (const og_row_entry* e = systems[1]->param_matrix->rows[r].first; e != nullptr;
+                             e = e->next) {
+                            const double* x = og_row_matrix_find(systems[0]->param_matrix, r, e->column);
+                            ASSERT_NE(x, nullptr) << trial << " " << r;
+                            EXPECT_EQ(*x, e->value) << trial << " " << r;
+                        }
+                    }
+                }
+                for (int f = 0; f < 2; ++f) {
+                    og_fit_destroy(&fits[f], nullptr);
+                    og_spline_free(&splines[f]);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Fitter, BandOrderSolveMatchesTheSystemOrder) {
     std::mt19937 random(17);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
