@@ -336,6 +336,8 @@ public:
     void Flip(bool mirrorColumns, bool reverseRows);
     // Whether the downsample cache describes image at the current change count.
     bool IsDownsampleCacheCurrent(ilSmartImage* image) const;
+    // Whether the downsample cache has been built, current or not: a scaled draw has asked for it.
+    bool HasDownsampleLevels() const;
     // Rebuilds the downsample cache for image; true when it changed.
     bool RefreshDownsampleCache(ilSmartImage* image, bool force);
 

@@ -65,6 +65,8 @@ public:
     ilImage* GetImage() override;
     void ReleaseCachedPages() override;
     void RebuildCachedImage(bool force) override;
+    // Brings the group's own composite up to date over its stale pages; nothing for pass-through.
+    void UpdateComposite();
     // The members of a multi-layer transform: a group whose members all take part moves as one.
     void MarkTransformSet(const std::vector<int64_t>& handles);
     void ClearTransformSet();

@@ -253,17 +253,21 @@ void LayerGroup::ReleaseCachedPages() {
     }
 }
 
-void LayerGroup::RebuildCachedImage(bool force) {
-    if (blendMode == LayerBlend::kPassThrough) {
-        return;
-    }
-    if (needsFullComposite || !dirtyPages.pages().empty()) {
+void LayerGroup::UpdateComposite() {
+    if (blendMode != LayerBlend::kPassThrough && (needsFullComposite || !dirtyPages.pages().empty())) {
         CompositeParams params;
         params.layerFilter = compositeFilter;
         const ilPageTileManager pages = dirtyPages;
         params.dirtyPages = &pages;
         Composite(params);
     }
+}
+
+void LayerGroup::RebuildCachedImage(bool force) {
+    if (blendMode == LayerBlend::kPassThrough) {
+        return;
+    }
+    UpdateComposite();
     Layer::RebuildCachedImage(force);
 }
 

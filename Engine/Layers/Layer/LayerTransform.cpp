@@ -217,6 +217,10 @@ bool Layer::IsDownsampleCacheCurrent(ilSmartImage* image) const {
            !downsampleCache->needsRebuild(image, changeCount);
 }
 
+bool Layer::HasDownsampleLevels() const {
+    return downsampleCache && downsampleCache->levelCount() > 0;
+}
+
 bool Layer::RefreshDownsampleCache(ilSmartImage* image, bool force) {
     if (image == nullptr) {
         return false;
@@ -503,8 +507,14 @@ bool Layer::TransformWithPivot(Layer* source, const LayerPivot& pivot, const Tra
     pivotY = pivot.y;
     pivotSet = (pivot.valid & 0xFF) != 0;
     ilSmartImage* sourceImage = ilSmartImage::isSmartImage(source->colorImage.get());
-    if (allowDownsampled && t.scaleX <= 0.5f && t.scaleY <= 0.5f && source->opacity >= 0.998f &&
-        source->IsDownsampleCacheCurrent(sourceImage)) {
+    const bool downsampled =
+        allowDownsampled && t.scaleX <= 0.5f && t.scaleY <= 0.5f && source->opacity >= 0.998f;
+    if (downsampled && sourceImage != nullptr && source->parent == nullptr) {
+        // A top-level layer's reduced copies are made by the first strong reduction that reads them, as
+        // the cached-image timer used to make them for every top-level layer; it now only keeps them.
+        source->RebuildCachedImage(false);
+    }
+    if (downsampled && source->IsDownsampleCacheCurrent(sourceImage)) {
         float levelScale = 1;
         ilSmartImage* raw = source->downsampleCache->pickLevel(std::max(t.scaleX, t.scaleY), levelScale);
         om::RefPtr<ilSmartImage> level(raw);

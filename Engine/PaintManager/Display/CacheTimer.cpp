@@ -1,8 +1,9 @@
-// The cached-image timer: 2030 ms after the last change, with the user not interacting, every top-level
-// layer of the current stack rebuilds its cached image and the host refreshes the layer thumbnails. A
-// series of edits so rebuilds once.
+// The cached-image timer: 2030 ms after the last change, with the user not interacting, the host refreshes
+// the layer thumbnails and every top-level layer of the current stack that keeps reduced copies rebuilds
+// them. A series of edits so rebuilds once.
 #include "Base/PlatformHooks.h"
 #include "Layers/Layer/Layer.h"
+#include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 
@@ -65,7 +66,15 @@ void PaintManager::OnCacheTimer() {
     }
     om::RefPtr<LayerStack> stack = currentStack;
     stack->GetCanvasRect();
+    // Reduced copies only for the layers a scaled draw (a transform preview, a reduced preview) has read
+    // them of: the canvas display never reads them, and a layer's first scaled draw builds its own.
+    // Building them for every layer cost a document just opened an eighth of its pixels again. A group
+    // still brings its own composite up to date.
     for (Layer* layer = stack->firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
-        layer->RebuildCachedImage(true);
+        if (layer->HasDownsampleLevels()) {
+            layer->RebuildCachedImage(true);
+        } else if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
+            group->UpdateComposite();
+        }
     }
 }

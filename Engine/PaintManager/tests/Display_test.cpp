@@ -605,6 +605,41 @@ TEST_F(DisplayTest, TheCachedImageTimerFiresOnce2030msAfterTheLastRestart) {
     EXPECT_EQ(host.thumbnailRefreshes, 1);
 }
 
+// The timer keeps current the reduced copies a scaled draw has built and builds none for the other
+// layers (a document just opened would pay an eighth of its pixels for them); the display is the same.
+TEST_F(DisplayTest, TheTimerRefreshesOnlyTheReducedCopiesAScaledDrawBuilt) {
+    pm.SetCurrentLayerStack(slot);
+    stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+    Layer* drawn = stack->LayerAt(1, true);
+    Layer* other = stack->LayerAt(2, true);
+    std::mt19937 rng(5);
+    const auto paint = [&] {
+        for (Layer* l : {drawn, other}) {
+            PaintOps ops(l->GetImage(), true);
+            const uint8_t pixel[4] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 255};
+            ops.set_blend_op(kFactorOne, kFactorZero);
+            ops.fill_rect(int32_t(rng() % 60), int32_t(rng() % 40), 140, 110, pixel, nullptr);
+            pm.MarkLayerChanged(l->handle, slot);
+        }
+    };
+    paint();
+    drawn->RebuildCachedImage(false);  // as the first scaled draw of it does
+    ASSERT_TRUE(drawn->HasDownsampleLevels());
+    paint();
+    stack->Refresh(true, true);
+    const std::vector<uint8_t> shown = host.pixels;
+    ilSmartImage* image = ilSmartImage::isSmartImage(drawn->GetImage());
+    ASSERT_FALSE(drawn->IsDownsampleCacheCurrent(image));
+
+    pm.RestartCacheTimer();
+    host.advance(2030);
+    ASSERT_EQ(host.thumbnailRefreshes, 1);
+    EXPECT_TRUE(drawn->IsDownsampleCacheCurrent(image));
+    EXPECT_FALSE(other->HasDownsampleLevels());
+    EXPECT_EQ(host.pixels, shown);
+    EXPECT_EQ(DisplayFromScratch(), shown);
+}
+
 TEST_F(DisplayTest, ABusyHostKeepsTheTimerPendingUntilItIsFree) {
     pm.RestartCacheTimer();
     host.busy = true;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "BrushRendering/PaintParams.h"
@@ -17,6 +18,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
+#include "Layers/Layer/LayerGroup.h"
 #include "Layers/Layer/ShapeLayer.h"
 #include "PaintSource/ImagePaintObj.h"
 #include "Layers/Shapes/Shape.h"
@@ -190,6 +192,66 @@ TEST_F(StackOpsTest, DerivedStackAtScaleOneEqualsItsSourceAndIsNotCurrent) {
     ASSERT_GE(half, 0);
     EXPECT_EQ(pm.GetStackCount(), 3);
     pm.SetStackMode(0);
+}
+
+// A reduced preview (the adjustment dialog's) of top-level layers reads their reduced copies. No timer
+// builds those for every layer any more: the preview builds what it reads, and shows what it showed when
+// the timer had built them first. A translucent layer and a group's member are drawn from full size.
+TEST_F(StackOpsTest, AReducedPreviewBuildsTheReducedCopiesItReadsAndShowsTheSame) {
+    std::mt19937 rng(11);
+    const auto noise = [&] {
+        const uint8_t zero[4] = {0, 0, 0, 0};
+        om::RefPtr<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, zero)));
+        for (int32_t y = 0; y < host.height; y += 3) {
+            for (int32_t x = 0; x < host.width; x += 3) {
+                const uint8_t pixel[4] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 255};
+                image->fillTile(x, y, 0, 3, 3, 1, pixel, nullptr, nullptr);
+            }
+        }
+        return image;
+    };
+    const int32_t slot = pm.CreateLayerStack(nullptr);
+    pm.SetCurrentLayerStack(slot);
+    addLayer(slot, noise().get());
+    addLayer(slot, noise().get());
+    addLayer(slot, noise().get());
+    pm.SetLayerOpacity(0.5f, 3, slot);
+    LayerStack& stack = *pm.GetLayerStack(slot);
+    const ilTile canvas{0, 0, 0, host.width, host.height, 1};
+    const auto preview = [&](bool allowDownsampled) {
+        const int32_t derived = pm.CreateDerivedLayerStack(nullptr, 0.25f, slot, allowDownsampled);
+        EXPECT_GE(derived, 0);
+        const om::RefPtr<ilImage> image = pm.GetLayerStack(derived)->CompositeLayersWithFlags(0xFFFF);
+        std::vector<uint8_t> pixels = pixelsOf(image.get(), canvas);
+        pm.DeleteLayerStack(derived);
+        return pixels;
+    };
+    for (int32_t i = 1; i <= 3; ++i) {
+        ASSERT_FALSE(layerAt(slot, i)->HasDownsampleLevels()) << i;
+    }
+    const std::vector<uint8_t> built = preview(true);
+    EXPECT_TRUE(layerAt(slot, 1)->HasDownsampleLevels());
+    EXPECT_TRUE(layerAt(slot, 2)->HasDownsampleLevels());
+    EXPECT_FALSE(layerAt(slot, 3)->HasDownsampleLevels());  // translucent: drawn from full size
+    EXPECT_NE(built, preview(false));                        // the reduced copies were read
+
+    for (Layer* layer = stack.firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+        layer->RebuildCachedImage(true);  // what the timer did for every top-level layer
+    }
+    EXPECT_EQ(built, preview(true));
+
+    // A member of a group keeps none of its own: the timer never built them for it.
+    const int32_t grouped = pm.CreateLayerStack(nullptr);
+    addLayer(grouped, noise().get());
+    LayerStack& withGroup = *pm.GetLayerStack(grouped);
+    ASSERT_GT(withGroup.GroupLayersByHandle(std::vector<int64_t>{withGroup.currentLayer->handle}, false), 0);
+    LayerGroup* group = LayerGroup::AsGroup(withGroup.firstLayer.get());
+    ASSERT_NE(group, nullptr);
+    Layer* member = group->firstChild.get();
+    ASSERT_NE(member, nullptr);
+    const int32_t derived = pm.CreateDerivedLayerStack(nullptr, 0.25f, grouped, true);
+    ASSERT_GE(derived, 0);
+    EXPECT_FALSE(member->HasDownsampleLevels());
 }
 
 TEST_F(StackOpsTest, CopiedContentsAreClonesTheSourceKeeps) {
