@@ -1528,6 +1528,52 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
     return 1;
 }
 
+int og_curve_point_at_length_stepped(og_curve* curve, double s, double tol, double* point, double* t, int* flag,
+                                     double* tangent) {
+    set_flag(flag, 0);
+    if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !length_complete(curve->bs0) ||
+        !std::isfinite(s)) {
+        return 0;
+    }
+    const double c = floor_tol(tol);
+    int count = 0;
+    const double total = og_curve_length(curve, c, &count);
+    const int problem = count != 0 ? 1 : 0;
+    if (s < c || s > total - c) {
+        return 0;
+    }
+    // The spline and the span holding s by their kept lengths, as og_curve_point_at_length finds them.
+    og_spline* sp = curve->bs0;
+    double passed = 0.0;
+    for (int i = 1; i < curve->nbs; ++i) {
+        const double length = og_spline_length(sp, c, &count);
+        if (passed + length >= s) {
+            break;
+        }
+        passed += length;
+        sp = sp->next;
+    }
+    og_spline_length(sp, c, &count);
+    og_arc_table* table = length_complete(sp) ? table_of(sp) : nullptr;
+    if (table == nullptr || table->first == nullptr) {
+        return 0;
+    }
+    og_arc_entry* e = table->first;
+    while (e->next != table->first && passed + e->length < s) {
+        passed += e->length;
+        e = e->next;
+    }
+    if (e->span == nullptr || e->span->t == nullptr) {
+        return 0;
+    }
+    curve->bs = sp;
+    sp->node = e->span;
+    int f = 0;
+    const int found = og_curve_point_after(curve, *e->span->t, s - passed, tol, point, t, &f, tangent);
+    set_flag(flag, problem | f);
+    return found;
+}
+
 int og_spline_point_at_fraction(og_spline* spline, double f, double tol, double* point, double* t, int* flag) {
     int count = 0;
     const double total = og_spline_length(spline, floor_tol(tol), &count);
