@@ -1138,6 +1138,26 @@ int og_spline_point_at_length(og_spline* spline, double s, double tol, double* p
     return result;
 }
 
+namespace {
+
+// The spline of the curve holding arc length s (the last one past the end), and the length before it.
+og_spline* spline_at_length(og_curve* curve, double s, double tol, double* passed) {
+    og_spline* sp = curve->bs0;
+    int count = 0;
+    *passed = 0.0;
+    for (int i = 1; i < curve->nbs; ++i) {
+        const double length = og_spline_length(sp, tol, &count);
+        if (*passed + length >= s) {
+            break;
+        }
+        *passed += length;
+        sp = sp->next;
+    }
+    return sp;
+}
+
+}  // namespace
+
 int og_curve_point_at_length(og_curve* curve, double s, double tol, double* point, double* t, int* flag) {
     set_flag(flag, 0);
     if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !length_complete(curve->bs0)) {
@@ -1162,16 +1182,8 @@ int og_curve_point_at_length(og_curve* curve, double s, double tol, double* poin
         }
         return s < c ? 2 : 3;
     }
-    og_spline* sp = curve->bs0;
     double passed = 0.0;
-    for (int i = 1; i < curve->nbs; ++i) {
-        const double length = og_spline_length(sp, c, &count);
-        if (passed + length >= s) {
-            break;
-        }
-        passed += length;
-        sp = sp->next;
-    }
+    og_spline* sp = spline_at_length(curve, s, c, &passed);
     int f = 0;
     const int found = og_spline_point_at_length(sp, s - passed, c, point, t, &f);
     curve->bs = sp;
@@ -1543,16 +1555,8 @@ int og_curve_point_at_length_stepped(og_curve* curve, double s, double tol, doub
         return 0;
     }
     // The spline and the span holding s by their kept lengths, as og_curve_point_at_length finds them.
-    og_spline* sp = curve->bs0;
     double passed = 0.0;
-    for (int i = 1; i < curve->nbs; ++i) {
-        const double length = og_spline_length(sp, c, &count);
-        if (passed + length >= s) {
-            break;
-        }
-        passed += length;
-        sp = sp->next;
-    }
+    og_spline* sp = spline_at_length(curve, s, c, &passed);
     og_spline_length(sp, c, &count);
     og_arc_table* table = length_complete(sp) ? table_of(sp) : nullptr;
     if (table == nullptr || table->first == nullptr) {

@@ -61,6 +61,17 @@ protected:
         const float p[2] = {x, y};
         w.addPoint(p);
     }
+    // P and D, a point and tangent a step gave at t, are the curve's own there.
+    static void expect_evaluated_at(og_curve* curve, double t, const double* P, const double* D,
+                                    const std::string& where) {
+        double R[3] = {0, 0, 0}, E[3] = {0, 0, 0};
+        og_curve_eval_point(curve, t, R);
+        og_curve_eval_tangent(curve, t, E);
+        EXPECT_NEAR(P[0], R[0], 1e-9) << where;
+        EXPECT_NEAR(P[1], R[1], 1e-9) << where;
+        EXPECT_NEAR(D[0], E[0], 1e-9 * (1.0 + std::fabs(E[0]))) << where;
+        EXPECT_NEAR(D[1], E[1], 1e-9 * (1.0 + std::fabs(E[1]))) << where;
+    }
     static void expect_points(const std::vector<Emitted>& got, const std::vector<Emitted>& want) {
         ASSERT_EQ(got.size(), want.size());
         for (size_t i = 0; i < got.size(); ++i) {
@@ -349,13 +360,7 @@ TEST_F(CurveWalker, StepsFromAParameterMatchTheLengthFromTheStart) {
         }
         const std::string where = "trial " + std::to_string(trial);
         EXPECT_NEAR(og_curve_length_to_param(curve, t, 1e-11, &flag) - s0, ds, 2e-6) << where;
-        double R[3] = {0, 0, 0}, E[3] = {0, 0, 0};
-        og_curve_eval_point(curve, t, R);
-        og_curve_eval_tangent(curve, t, E);
-        EXPECT_NEAR(P[0], R[0], 1e-9) << where;
-        EXPECT_NEAR(P[1], R[1], 1e-9) << where;
-        EXPECT_NEAR(D[0], E[0], 1e-9 * (1.0 + std::fabs(E[0]))) << where;
-        EXPECT_NEAR(D[1], E[1], 1e-9 * (1.0 + std::fabs(E[1]))) << where;
+        expect_evaluated_at(curve, t, P, D, where);
         ++checked;
     }
     EXPECT_GT(checked, 1500);
@@ -461,17 +466,12 @@ TEST_F(CurveWalker, SteppedLookupsMatchTheLookupFromTheStart) {
                 ++declined;
                 continue;
             }
-            double Q[3] = {0, 0, 0}, tq = 0.0, R[3] = {0, 0, 0}, E[3] = {0, 0, 0};
+            double Q[3] = {0, 0, 0}, tq = 0.0;
             ASSERT_NE(og_curve_point_at_length(curve, s, 0.0, Q, &tq, &flag), 0) << where;
             EXPECT_NEAR(og_curve_length_to_param(curve, t, 1e-11, &flag), s, 2e-6) << where;
             EXPECT_NEAR(P[0], Q[0], 1e-4) << where;
             EXPECT_NEAR(P[1], Q[1], 1e-4) << where;
-            og_curve_eval_point(curve, t, R);
-            og_curve_eval_tangent(curve, t, E);
-            EXPECT_NEAR(P[0], R[0], 1e-9) << where;
-            EXPECT_NEAR(P[1], R[1], 1e-9) << where;
-            EXPECT_NEAR(D[0], E[0], 1e-9 * (1.0 + std::fabs(E[0]))) << where;
-            EXPECT_NEAR(D[1], E[1], 1e-9 * (1.0 + std::fabs(E[1]))) << where;
+            expect_evaluated_at(curve, t, P, D, where);
             ++checked;
         }
     }
