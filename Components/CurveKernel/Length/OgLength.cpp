@@ -501,6 +501,18 @@ KeptForm* kept_form(const og_spline* s, const og_snode* node, KeptForm** room) {
     return nullptr;
 }
 
+// N doubles, all loaded before any is stored: no library call, and no overlap to guard against.
+template <int N>
+inline void copy_kept_row(const double* from, double* to) {
+    double row[N];
+    for (int i = 0; i < N; ++i) {
+        row[i] = from[i];
+    }
+    for (int i = 0; i < N; ++i) {
+        to[i] = row[i];
+    }
+}
+
 // The fast form of the span at node, null where it does not hold the curve: rational, procedural or
 // power-form spans. smooth: the speed has no dip inside the span. Valid until the next call.
 const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
@@ -526,12 +538,14 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
         form.inverse = kept->inverse;
         form.scale = kept->scale;
         form.inverse_scale = kept->inverse_scale;
-        std::copy(kept->bezier, kept->bezier + control_count, form.bezier);
-        for (int k = 0; k < m; ++k) {
-            std::copy(kept->power[k], kept->power[k] + d, form.power[k]);
+        // Whole kept rows, a size known here: moved inline, where copies of the span's own size were
+        // library calls at every span change. The cells beyond the span's degree and dimension go unread.
+        copy_kept_row<(kKeptDegree + 1) * kKeptDim>(kept->bezier, form.bezier);
+        for (int k = 0; k < kKeptDegree; ++k) {
+            copy_kept_row<kKeptDim>(kept->power[k], form.power[k]);
         }
-        for (int k = 0; k <= m; ++k) {
-            std::copy(kept->point[k], kept->point[k] + d, form.point[k]);
+        for (int k = 0; k <= kKeptDegree; ++k) {
+            copy_kept_row<kKeptDim>(kept->point[k], form.point[k]);
         }
         cache.key = kept->key;
         cache.m = m;
