@@ -501,6 +501,18 @@ KeptForm* kept_form(const og_spline* s, const og_snode* node, KeptForm** room) {
     return nullptr;
 }
 
+// N doubles, all loaded before any is stored: no library call, and no overlap to guard against.
+template <int N>
+inline void copy_kept_row(const double* from, double* to) {
+    double row[N];
+    for (int i = 0; i < N; ++i) {
+        row[i] = from[i];
+    }
+    for (int i = 0; i < N; ++i) {
+        to[i] = row[i];
+    }
+}
+
 // The fast form of the span at node, null where it does not hold the curve: rational, procedural or
 // power-form spans. smooth: the speed has no dip inside the span. Valid until the next call.
 const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
@@ -526,12 +538,14 @@ const SpanForm* span_form(og_spline* s, og_snode* node, bool* smooth) {
         form.inverse = kept->inverse;
         form.scale = kept->scale;
         form.inverse_scale = kept->inverse_scale;
-        std::copy(kept->bezier, kept->bezier + control_count, form.bezier);
-        for (int k = 0; k < m; ++k) {
-            std::copy(kept->power[k], kept->power[k] + d, form.power[k]);
+        // Whole kept rows, a size known here: moved inline, where copies of the span's own size were
+        // library calls at every span change. The cells beyond the span's degree and dimension go unread.
+        copy_kept_row<(kKeptDegree + 1) * kKeptDim>(kept->bezier, form.bezier);
+        for (int k = 0; k < kKeptDegree; ++k) {
+            copy_kept_row<kKeptDim>(kept->power[k], form.power[k]);
         }
-        for (int k = 0; k <= m; ++k) {
-            std::copy(kept->point[k], kept->point[k] + d, form.point[k]);
+        for (int k = 0; k <= kKeptDegree; ++k) {
+            copy_kept_row<kKeptDim>(kept->point[k], form.point[k]);
         }
         cache.key = kept->key;
         cache.m = m;
@@ -1138,6 +1152,26 @@ int og_spline_point_at_length(og_spline* spline, double s, double tol, double* p
     return result;
 }
 
+namespace {
+
+// The spline of the curve holding arc length s (the last one past the end), and the length before it.
+og_spline* spline_at_length(og_curve* curve, double s, double tol, double* passed) {
+    og_spline* sp = curve->bs0;
+    int count = 0;
+    *passed = 0.0;
+    for (int i = 1; i < curve->nbs; ++i) {
+        const double length = og_spline_length(sp, tol, &count);
+        if (*passed + length >= s) {
+            break;
+        }
+        *passed += length;
+        sp = sp->next;
+    }
+    return sp;
+}
+
+}  // namespace
+
 int og_curve_point_at_length(og_curve* curve, double s, double tol, double* point, double* t, int* flag) {
     set_flag(flag, 0);
     if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !length_complete(curve->bs0)) {
@@ -1162,16 +1196,8 @@ int og_curve_point_at_length(og_curve* curve, double s, double tol, double* poin
         }
         return s < c ? 2 : 3;
     }
-    og_spline* sp = curve->bs0;
     double passed = 0.0;
-    for (int i = 1; i < curve->nbs; ++i) {
-        const double length = og_spline_length(sp, c, &count);
-        if (passed + length >= s) {
-            break;
-        }
-        passed += length;
-        sp = sp->next;
-    }
+    og_spline* sp = spline_at_length(curve, s, c, &passed);
     int f = 0;
     const int found = og_spline_point_at_length(sp, s - passed, c, point, t, &f);
     curve->bs = sp;
@@ -1526,6 +1552,44 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
         }
     }
     return 1;
+}
+
+int og_curve_point_at_length_stepped(og_curve* curve, double s, double tol, double* point, double* t, int* flag,
+                                     double* tangent) {
+    set_flag(flag, 0);
+    if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !length_complete(curve->bs0) ||
+        !std::isfinite(s)) {
+        return 0;
+    }
+    const double c = floor_tol(tol);
+    int count = 0;
+    const double total = og_curve_length(curve, c, &count);
+    const int problem = count != 0 ? 1 : 0;
+    if (s < c || s > total - c) {
+        return 0;
+    }
+    // The spline and the span holding s by their kept lengths, as og_curve_point_at_length finds them.
+    double passed = 0.0;
+    og_spline* sp = spline_at_length(curve, s, c, &passed);
+    og_spline_length(sp, c, &count);
+    og_arc_table* table = length_complete(sp) ? table_of(sp) : nullptr;
+    if (table == nullptr || table->first == nullptr) {
+        return 0;
+    }
+    og_arc_entry* e = table->first;
+    while (e->next != table->first && passed + e->length < s) {
+        passed += e->length;
+        e = e->next;
+    }
+    if (e->span == nullptr || e->span->t == nullptr) {
+        return 0;
+    }
+    curve->bs = sp;
+    sp->node = e->span;
+    int f = 0;
+    const int found = og_curve_point_after(curve, *e->span->t, s - passed, tol, point, t, &f, tangent);
+    set_flag(flag, problem | f);
+    return found;
 }
 
 int og_spline_point_at_fraction(og_spline* spline, double f, double tol, double* point, double* t, int* flag) {

@@ -60,6 +60,12 @@ int og_curve_point_at_length_from(og_curve* curve, double t0, double s, double t
 // tangent (dim doubles, may be null): the derivative there, as og_curve_eval_tangent gives it.
 int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag,
                          double* tangent = nullptr);
+// At arc length s from the curve's start, as og_curve_point_at_length, with the span found by the kept
+// span lengths and the rest stepped from the span's start as og_curve_point_after steps (on the span's
+// kept form): 1, or 0 within tol of either end and wherever the step fails, where the caller asks
+// og_curve_point_at_length instead. tangent (dim doubles, may be null) as og_curve_point_after gives it.
+int og_curve_point_at_length_stepped(og_curve* curve, double s, double tol, double* point, double* t, int* flag,
+                                     double* tangent = nullptr);
 // At the fraction f of the whole length.
 int og_spline_point_at_fraction(og_spline* spline, double f, double tol, double* point, double* t, int* flag);
 int og_curve_point_at_fraction(og_curve* curve, double f, double tol, double* point, double* t, int* flag);

@@ -310,6 +310,7 @@ const og_program_calls& og_program_calls_builtin() {
         og_spline_length,
         og_spline_point_at_length,
         og_curve_point_after,
+        og_curve_point_at_length_stepped,
     };
     return calls;
 }

@@ -57,6 +57,9 @@ struct og_program_calls {
     // Null in a table that lacks it: callers then ask by the length from the start. tangent may be null.
     int (*curve_point_after)(og_curve* curve, double t0, double ds, double tol, double* point, double* t,
                              int* flag, double* tangent);
+    // Null in a table that lacks it: callers then ask curve_point_at_length. tangent may be null.
+    int (*curve_point_at_length_stepped)(og_curve* curve, double s, double tol, double* point, double* t,
+                                         int* flag, double* tangent);
 };
 // The table of the kernel's own entries.
 const og_program_calls& og_program_calls_builtin();

@@ -103,11 +103,16 @@ void CurveInterpolate2D::emit(float point[2]) {
     int flag = 0;
     const og_program_calls& k = kernel();
     // Carried on from the last point inside its span: only the piece between is integrated. The ends
-    // stay exact, and a full lookup now and then keeps the carried errors from adding up.
+    // stay exact, and a lookup by length now and then keeps the carried errors from adding up; it starts
+    // from the kept span lengths, so only the piece into the span is integrated again.
     const bool inside = at > kEndMargin && at < length_ - kEndMargin;
     if (inside && carried_ >= 0 && carried_ < kMaxCarried && k.curve_point_after != nullptr &&
         k.curve_point_after(curve_->get(), t_, at - at_, 0.0, P, &t_, &flag, tangent_) != 0) {
         ++carried_;
+        tangentKnown_ = true;
+    } else if (inside && k.curve_point_at_length_stepped != nullptr &&
+               k.curve_point_at_length_stepped(curve_->get(), at, 0.0, P, &t_, &flag, tangent_) != 0) {
+        carried_ = 0;
         tangentKnown_ = true;
     } else {
         k.curve_point_at_length(curve_->get(), at, 0.0, P, &t_, &flag);

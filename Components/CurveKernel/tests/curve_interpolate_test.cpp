@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "Base/PlatformHooks.h"
+#include "CurveKernel/Conics/OgArc.h"
 #include "CurveKernel/Curve/OgCurveBuild.h"
 #include "CurveKernel/Length/OgLength.h"
+#include "CurveKernel/Objects/OgAttachment.h"
 #include "CurveKernel/Objects/OgObjectRef.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
 #include "CurveKernel/Spline/OgSplineGeometry.h"
@@ -58,6 +60,17 @@ protected:
     static void add(Interpolate2D& w, float x, float y) {
         const float p[2] = {x, y};
         w.addPoint(p);
+    }
+    // P and D, a point and tangent a step gave at t, are the curve's own there.
+    static void expect_evaluated_at(og_curve* curve, double t, const double* P, const double* D,
+                                    const std::string& where) {
+        double R[3] = {0, 0, 0}, E[3] = {0, 0, 0};
+        og_curve_eval_point(curve, t, R);
+        og_curve_eval_tangent(curve, t, E);
+        EXPECT_NEAR(P[0], R[0], 1e-9) << where;
+        EXPECT_NEAR(P[1], R[1], 1e-9) << where;
+        EXPECT_NEAR(D[0], E[0], 1e-9 * (1.0 + std::fabs(E[0]))) << where;
+        EXPECT_NEAR(D[1], E[1], 1e-9 * (1.0 + std::fabs(E[1]))) << where;
     }
     static void expect_points(const std::vector<Emitted>& got, const std::vector<Emitted>& want) {
         ASSERT_EQ(got.size(), want.size());
@@ -179,7 +192,8 @@ TEST_F(CurveWalker, HandlesAreTakenOverAndReleasedOnce) {
 
 // Points carried on from the last stamp must be the points looked up by their length from the curve's
 // start, as every stamp was found before: on a wavy cubic and on the closed square across its seam, both
-// ways, at steps shorter and longer than a span, with the kernel's entry and with a table lacking it.
+// ways, at steps shorter and longer than a span (the shortest run past the walker's periodic lookups),
+// with the kernel's entries, with a table lacking the stepped lookup and with one lacking both.
 TEST_F(CurveWalker, CarriedPointsEqualLookupsFromTheStart) {
     std::mt19937 random(3);
     std::uniform_real_distribution<double> jitter(-4.0, 4.0);
@@ -188,7 +202,9 @@ TEST_F(CurveWalker, CarriedPointsEqualLookupsFromTheStart) {
         wavy.push_back(10.0 * i + jitter(random));
         wavy.push_back(60.0 * std::sin(0.21 * i) + jitter(random));
     }
-    og_program_calls without = og_program_calls_builtin();
+    og_program_calls unstepped = og_program_calls_builtin();
+    unstepped.curve_point_at_length_stepped = nullptr;
+    og_program_calls without = unstepped;
     without.curve_point_after = nullptr;
     struct Walk {
         bool cubic;
@@ -198,7 +214,8 @@ TEST_F(CurveWalker, CarriedPointsEqualLookupsFromTheStart) {
         {true, {0, 0}, {215, 20}}, {true, {215, 20}, {3, 5}}, {true, {90, 40}, {120, -20}},
         {false, {-1, 5}, {5, -2}}, {false, {5, -1}, {-2, 5}}, {false, {20, -1}, {26, 20}},
     };
-    for (const og_program_calls* table : {&og_program_calls_builtin(), static_cast<const og_program_calls*>(&without)}) {
+    for (const og_program_calls* table : {&og_program_calls_builtin(), static_cast<const og_program_calls*>(&unstepped),
+                                          static_cast<const og_program_calls*>(&without)}) {
         platformHooks.curveKernel = table;
         for (const Walk& walk : walks) {
             for (float step : {0.37f, 2.0f, 7.0f, 30.0f}) {
@@ -343,13 +360,7 @@ TEST_F(CurveWalker, StepsFromAParameterMatchTheLengthFromTheStart) {
         }
         const std::string where = "trial " + std::to_string(trial);
         EXPECT_NEAR(og_curve_length_to_param(curve, t, 1e-11, &flag) - s0, ds, 2e-6) << where;
-        double R[3] = {0, 0, 0}, E[3] = {0, 0, 0};
-        og_curve_eval_point(curve, t, R);
-        og_curve_eval_tangent(curve, t, E);
-        EXPECT_NEAR(P[0], R[0], 1e-9) << where;
-        EXPECT_NEAR(P[1], R[1], 1e-9) << where;
-        EXPECT_NEAR(D[0], E[0], 1e-9 * (1.0 + std::fabs(E[0]))) << where;
-        EXPECT_NEAR(D[1], E[1], 1e-9 * (1.0 + std::fabs(E[1]))) << where;
+        expect_evaluated_at(curve, t, P, D, where);
         ++checked;
     }
     EXPECT_GT(checked, 1500);
@@ -395,6 +406,77 @@ TEST_F(CurveWalker, StepsInARowMatchTheLengthFromTheStart) {
         }
     }
     EXPECT_GT(checked, 1500);
+}
+
+// The lookup by length stepped from the kept span lengths must give the point the lookup from the start
+// gives: at random lengths and at the spans' joins, on cubics (one with a cusp), a quadratic, a curve of
+// two splines and a rational circle, whose spans have no kept form.
+TEST_F(CurveWalker, SteppedLookupsMatchTheLookupFromTheStart) {
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<om::RefPtr<OgCurveRef>> curves = {wavy_guide(41, 10.0, 50.0, 0.3, 4.0), wavy_guide(7, 6.0, 30.0, 0.6, 8.0)};
+    {
+        std::vector<double> xy;
+        for (int i = 0; i < 12; ++i) {
+            xy.push_back(9.0 * i);
+            xy.push_back(30.0 * std::sin(0.5 * i));
+        }
+        curves.push_back(curve_through(2, xy));
+        xy[10] = xy[6];  // a cusp: the control polygon doubles back
+        xy[11] = xy[7];
+        curves.push_back(curve_through(3, xy));
+        og_curve* two = og_curve_from_spline(spline_through(3, xy));
+        og_curve_add_loop(two, spline_through(1, {xy[22], xy[23], 140, 30, 180, -10}));
+        curves.push_back(om::RefPtr<OgCurveRef>(new OgCurveRef(two)));
+        const double centre[2] = {5.0, -3.0};
+        int status = 0;
+        curves.push_back(om::RefPtr<OgCurveRef>(
+            new OgCurveRef(og_curve_from_spline(og_circle_from_center(centre, 20.0, nullptr, 2, &status)))));
+    }
+    int checked = 0, declined = 0;
+    for (size_t c = 0; c < curves.size(); ++c) {
+        og_curve* curve = curves[c]->get();
+        ASSERT_NE(curve, nullptr);
+        int flag = 0;
+        const double total = og_curve_length(curve, 0.0, &flag);
+        ASSERT_GT(total, 0.0);
+        std::vector<double> lengths;
+        double joins = 0.0;
+        og_spline* sp = curve->bs0;
+        for (int i = 0; i < curve->nbs; ++i, sp = sp->next) {
+            og_spline_length(sp, 0.0, &flag);
+            const og_arc_table* table = static_cast<og_arc_table*>(og_find_attachment(sp->data, OG_ATTACH_ARC_TABLE));
+            ASSERT_NE(table, nullptr);
+            const og_arc_entry* e = table->first;
+            do {
+                joins += e->length;
+                lengths.push_back(joins);
+                e = e->next;
+            } while (e != table->first);
+        }
+        for (int i = 0; i < 300; ++i) {
+            lengths.push_back(total * unit(random));
+        }
+        lengths.push_back(5e-7);  // the ends (with the last join): declined, the caller looks up from the start
+        for (double s : lengths) {
+            double P[3] = {0, 0, 0}, D[3] = {0, 0, 0}, t = 0.0;
+            const std::string where = "curve " + std::to_string(c) + " at " + std::to_string(s);
+            if (og_curve_point_at_length_stepped(curve, s, 0.0, P, &t, &flag, D) == 0) {
+                EXPECT_TRUE(s < 1e-6 || s > total - 1e-6) << where;
+                ++declined;
+                continue;
+            }
+            double Q[3] = {0, 0, 0}, tq = 0.0;
+            ASSERT_NE(og_curve_point_at_length(curve, s, 0.0, Q, &tq, &flag), 0) << where;
+            EXPECT_NEAR(og_curve_length_to_param(curve, t, 1e-11, &flag), s, 2e-6) << where;
+            EXPECT_NEAR(P[0], Q[0], 1e-4) << where;
+            EXPECT_NEAR(P[1], Q[1], 1e-4) << where;
+            expect_evaluated_at(curve, t, P, D, where);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1800);
+    EXPECT_EQ(declined, 2 * static_cast<int>(curves.size()));
 }
 
 }  // namespace
