@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <sanitizer/asan_interface.h>
+
 #include "Base/MemoryHooks.h"
 #include "Base/MemoryManager.h"
 #include "Base/MemoryManagerInternal.h"
@@ -584,6 +586,7 @@ PCoreObjectPool::PCoreObjectPool(uint64_t elementSize, uint64_t elementsPerChunk
 PCoreObjectPool::~PCoreObjectPool() {
     while (char* chunk = chunks_) {
         chunks_ = headerOf(chunk)->next;
+        ASAN_UNPOISON_MEMORY_REGION(chunk, chunkSize_);
         if (headerOf(chunk)->fromManager)
             omMemoryHookFree(chunk);
         else
@@ -596,6 +599,7 @@ void* PCoreObjectPool::allocate() {
     void* element;
     if (freeHead_) {
         element = freeHead_;
+        ASAN_UNPOISON_MEMORY_REGION(element, elementSize_);
         std::memcpy(&freeHead_, element, sizeof freeHead_);
         --free_;
     } else {
@@ -627,6 +631,9 @@ bool PCoreObjectPool::free(void* element) {
     std::lock_guard<PCoreMutex> guard(lock_);
     std::memcpy(element, &freeHead_, sizeof freeHead_);
     freeHead_ = element;
+    // A freed record stays in the pool's chunk, where the address checks would take a use of it for a
+    // use of live memory: poisoned, a use after free is reported as one.
+    ASAN_POISON_MEMORY_REGION(element, elementSize_);
     used_.store(used_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     ++free_;
     return true;

@@ -46,3 +46,19 @@ TEST(PCoreObjectPool, SmallElementsHoldAFreeLink) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// A freed element stays in the pool's chunk: the address checks report a read of it as a use after free,
+// and a read of it handed out again as nothing.
+TEST(PCoreObjectPoolDeathTest, AFreedElementIsReportedWhenUsed) {
+    PCoreObjectPool pool(40, 4);
+    auto* element = static_cast<volatile char*>(pool.allocate());
+    element[39] = 1;
+    pool.free(const_cast<char*>(element));
+    EXPECT_DEATH((void)element[20], "use-after-poison");
+    auto* again = static_cast<volatile char*>(pool.allocate());
+    ASSERT_EQ(again, element);
+    again[39] = 2;
+    EXPECT_EQ(again[39], 2);
+}
+#endif
