@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/ObjectPool.h"
+#include "Base/Tile.h"
 #include "Image/Smart/SmartImage.h"
 #include "Image/Smart/SmartImagePage.h"
 #include "Image/Smart/SmartImagePageCache.h"
@@ -170,9 +171,7 @@ bool unwrittenCopyOf(ilSmartImage* image, ilSmartImage* source, LayerStack* stac
             return false;
         }
     }
-    const ilTile& a = image->dataBounds;
-    const ilTile& b = source->dataBounds;
-    if (a.x != b.x || a.y != b.y || a.z != b.z || a.nx != b.nx || a.ny != b.ny || a.nz != b.nz) {
+    if (!sameBox(image->dataBounds, source->dataBounds)) {
         return false;
     }
     // A page read through the image is the very page the source shows there; a written one is a copy.
