@@ -86,6 +86,91 @@ function(qs_test_pch_program)
   qs_test_pch_launcher(qs_test_pch)
 endfunction()
 
+# The second precompiled header, for the test programs whose files include Qt's headers themselves (two in
+# three, and a Qt widget header is a second or two of every such unit when each program is one group):
+# GoogleTest and the Qt headers most of them include. The others keep the first: Qt's keyword macros
+# (emit, slots) would rewrite the names of code that never meant them. The header is built with Qt Core's
+# definitions only (QT_NO_DEBUG changes what Qt's headers declare), which every program built against Qt
+# has: a definition the header was built with and a program lacks would make it unusable there.
+function(qs_test_pch_qt_program)
+  if(TARGET qs_test_pch_qt)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/qs_test_pch_qt.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+  add_executable(qs_test_pch_qt ${source})
+  target_link_libraries(qs_test_pch_qt PRIVATE GTest::gtest Qt6::Core qs_build_flags qs_test_flags)
+  target_precompile_headers(qs_test_pch_qt PRIVATE <gtest/gtest.h>
+    <QtCore/QCoreApplication> <QtCore/QEvent> <QtCore/QList> <QtCore/QMargins> <QtCore/QObject>
+    <QtCore/QPointer> <QtCore/QRect> <QtCore/QSize> <QtCore/QSizeF> <QtCore/QString> <QtCore/QThreadPool>
+    <QtCore/QTimer> <QtGui/QColor> <QtGui/QImage> <QtGui/QPixmap> <QtGui/QTransform>
+    <QtWidgets/QApplication> <QtWidgets/QWidget>)
+  qs_test_pch_launcher(qs_test_pch_qt)
+endfunction()
+
+# The libraries whose files include Qt's headers (half of them; each is one unit in CI, where Qt's headers
+# are a second to several of its compile) share one precompiled header of the Qt headers most of them
+# include, built with the libraries' own flags and Qt Core's definitions (as the test programs' header).
+# Off by default, as that one. A library that defines QT_NO_EMIT parses the headers itself.
+option(QS_LIB_PCH "Compile the libraries that include Qt's headers with one precompiled header of them" OFF)
+function(qs_lib_pch_library)
+  if(TARGET qs_lib_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/qs_lib_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Only the precompiled header of this library is used.\n")
+  add_library(qs_lib_pch STATIC ${source})
+  target_link_libraries(qs_lib_pch PRIVATE Qt6::Core qs_build_flags)
+  target_precompile_headers(qs_lib_pch PRIVATE
+    <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QEvent> <QtCore/QFileInfo> <QtCore/QList>
+    <QtCore/QObject> <QtCore/QPointer> <QtCore/QRect> <QtCore/QSize> <QtCore/QSizeF> <QtCore/QString>
+    <QtCore/QTimer> <QtGui/QGuiApplication> <QtGui/QImage> <QtGui/QPainter> <QtGui/QPixmap> <QtGui/QScreen>
+    <QtGui/QTransform> <QtWidgets/QApplication> <QtWidgets/QLabel> <QtWidgets/QWidget>)
+  qs_test_pch_launcher(qs_lib_pch)
+endfunction()
+
+# Whether any of the files includes one of Qt's headers itself.
+function(qs_files_include_qt out)
+  set(found OFF)
+  foreach(path IN LISTS ARGN)
+    file(STRINGS "${path}" qt_includes REGEX "^[ \t]*#[ \t]*include[ \t]*<Q")
+    if(qt_includes)
+      set(found ON)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Whether the link items (targets of ours, imported ones) carry Qt's compile requirements: a Qt target
+# among them or among what they pass on to whoever links them (not what they only link themselves).
+function(qs_links_qt out)
+  set(todo ${ARGN})
+  set(seen "")
+  set(found OFF)
+  while(todo)
+    list(POP_FRONT todo item)
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item MATCHES "^Qt6::")
+      set(found ON)
+      break()
+    endif()
+    if(TARGET ${item})
+      get_target_property(imported ${item} IMPORTED)
+      if(NOT imported)
+        get_target_property(passed ${item} INTERFACE_LINK_LIBRARIES)
+        if(passed)
+          list(APPEND todo ${passed})
+        endif()
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # ccache caches compiles that use a precompiled header only when told that no source reads the time
 # macros and that no definition before the header's inclusion changes it (the header comes first, forced
 # by -include); the rest of the build keeps ccache's full checks.
@@ -127,6 +212,15 @@ function(qs_add_library target)
   endif()
   target_include_directories(${target} PUBLIC ${QS_INCLUDE_ROOTS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE qs_build_flags)
+  if(QS_LIB_PCH)
+    qs_links_qt(with_qt ${ARG_DEPS})
+    qs_files_include_qt(includes_qt ${sources})
+    if(with_qt AND includes_qt)
+      qs_lib_pch_library()
+      target_precompile_headers(${target} REUSE_FROM qs_lib_pch)
+      qs_test_pch_launcher(${target})
+    endif()
+  endif()
 endfunction()
 
 # qs_group_test_sources(<program> <out-var> <files>...)
@@ -223,6 +317,15 @@ function(qs_add_test name)
   if(NOT ARG_SOURCES)
     return()
   endif()
+  set(includes_qt OFF)
+  if(QS_TEST_PCH)
+    set(paths "")
+    foreach(src IN LISTS ARG_SOURCES)
+      get_filename_component(path "${src}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND paths "${path}")
+    endforeach()
+    qs_files_include_qt(includes_qt ${paths})
+  endif()
   if(QS_UNITY_TESTS)
     qs_group_test_sources(${name} ARG_SOURCES ${ARG_SOURCES})
   endif()
@@ -230,8 +333,14 @@ function(qs_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main qs_build_flags
     qs_test_flags)
   if(QS_TEST_PCH)
-    qs_test_pch_program()
-    target_precompile_headers(${name} REUSE_FROM qs_test_pch)
+    qs_links_qt(with_qt ${ARG_LIBS})
+    if(with_qt AND includes_qt)
+      qs_test_pch_qt_program()
+      target_precompile_headers(${name} REUSE_FROM qs_test_pch_qt)
+    else()
+      qs_test_pch_program()
+      target_precompile_headers(${name} REUSE_FROM qs_test_pch)
+    endif()
     qs_test_pch_launcher(${name})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
