@@ -21,6 +21,7 @@
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Text/LayerTextObj.h"
+#include "PaintManager/PntUndoDatabase.h"
 #include "PaintManager/Undo/PntUndoOper.h"
 #include "XML/WaitCursor.h"
 
@@ -215,6 +216,10 @@ private:
     int32_t m_layerStack;
 };
 
+void reportFraction(void* progress, float fraction) {
+    static_cast<omUtil::AsyncTaskProgress*>(progress)->setFraction(fraction);
+}
+
 class TpThreadedTaskRotateCanvas final : public CanvasTask {
 public:
     explicit TpThreadedTaskRotateCanvas(int direction) : m_direction(direction) {}
@@ -234,7 +239,7 @@ public:
         const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
         cropLayersToCanvas(kCurrent);
         pm().SetCurrentLayer(current, kCurrent, false, false, true);
-        pm().RotateCanvas90(m_direction != 0, kCurrent, &TpThreadedTaskRotateCanvas::progressed, &progress);
+        pm().RotateCanvas90(m_direction != 0, kCurrent, &reportFraction, &progress);
         pm().SetSharpenOverlay(sharpen, false);
         pm().SetBlurOverlay(blur, false);
         m_succeeded = true;
@@ -242,12 +247,60 @@ public:
     }
 
 private:
-    static void progressed(void* context, float fraction) {
-        static_cast<omUtil::AsyncTaskProgress*>(context)->setFraction(fraction);
-    }
     int m_direction;
     bool m_succeeded = false;
 };
+
+// The undo or redo of a turn's record, which moves as many pixels as the turn: run as the turn ran, its
+// size published first and its progress told per layer where the record turns them.
+class TpThreadedTaskTurnRecord final : public CanvasTask {
+public:
+    TpThreadedTaskTurnRecord(const TpDovezUdodCommand::Walk& walk, int handle) : m_walk(walk), m_handle(handle) {}
+    omString::IString title() override { return localizedTitle(u"Rotating..."); }
+    bool found() const { return m_found; }
+
+    void run(omUtil::AsyncTaskProgress& progress) override {
+        const ilTile canvas = canvasCommandsCanvasRect();
+        progress.setDetail(canvas.nx, canvas.ny, pm().GetLayerCount(kCurrent, true));
+        PntUndoDatabase* database = GetPntUndoDatabase();
+        const om::RefPtr<PntUndoOper> record = database != nullptr ? database->FindByHandle(m_handle) : nullptr;
+        auto* turn = dynamic_cast<PntUndoQuarterTurn*>(record.get());
+        if (turn != nullptr) {
+            turn->SetProgress(&reportFraction, &progress);
+        }
+        m_found = m_walk();
+        if (turn != nullptr) {
+            turn->SetProgress(nullptr, nullptr);
+        }
+        progress.setFraction(1.0f);
+        progress.setState(m_found ? omUtil::AsyncTaskProgress::kSucceeded : omUtil::AsyncTaskProgress::kFailed);
+    }
+
+private:
+    const TpDovezUdodCommand::Walk& m_walk;
+    int m_handle;
+    bool m_found = false;
+};
+
+// The command of the step's record that turned the layers or took the stack before the turn: the last one
+// of the group (the cuts to the canvas come before it).
+TpDovezUdodCommand* turnRecordCommand(omUndo::Group* group) {
+    PntUndoDatabase* database = GetPntUndoDatabase();
+    if (group == nullptr || database == nullptr) {
+        return nullptr;
+    }
+    for (int i = group->numCommands() - 1; i >= 0; --i) {
+        auto* command = dynamic_cast<TpDovezUdodCommand*>(group->commandAt(i));
+        if (command == nullptr) {
+            continue;
+        }
+        const om::RefPtr<PntUndoOper> record = database->FindByHandle(command->handle());
+        if (record && (record->HasTag("KvdQuarterTurn") || record->HasTag("KvdLayerStack"))) {
+            return command;
+        }
+    }
+    return nullptr;
+}
 
 // The layers transformed together, without records: the commands that use it undo by transforming back.
 class TpThreadedTaskLayerTransform final : public CanvasTask {
@@ -505,6 +558,7 @@ bool TpRotateCommand::performCommand(bool clockwise) {
     if (turned) {
         command->setCanvasAfter(ilTile{0, 0, 0, before.ny, before.nx, 1});
         ok = command->doCommand();
+        command->followTurnRecord(turnRecordCommand(step.group()));
     }
     step.close();
     if (step.group() == nullptr) {
@@ -513,16 +567,44 @@ bool TpRotateCommand::performCommand(bool clockwise) {
     return ok;
 }
 
-bool TpRotateCommand::refreshView(const ilTile& canvas) {
+bool TpRotateCommand::doCommand() {
+    // A redo runs before the step's records: the view follows the turn record's redo instead.
+    if (m_viewFollowsRecord && hasBeenUndone()) {
+        return pm().GetLayerStack(kCurrent) != nullptr;
+    }
+    return refreshView(m_new, true);
+}
+
+void TpRotateCommand::followTurnRecord(TpDovezUdodCommand* record) {
+    if (record == nullptr) {
+        return;
+    }
+    m_viewFollowsRecord = true;
+    // The record's command lives and goes with this one, in the same group.
+    const int handle = record->handle();
+    record->setWalkRunner([this, handle](const TpDovezUdodCommand::Walk& walk, bool redo) {
+        TpThreadedTaskTurnRecord task(walk, handle);
+        TpThreadedTask::runAndWait(task);
+        if (redo) {
+            // The record's command composites the whole canvas that the turn invalidated right after.
+            refreshView(m_new, false);
+        }
+        return task.found();
+    });
+}
+
+bool TpRotateCommand::refreshView(const ilTile& canvas, bool composite) {
     if (pm().GetLayerStack(kCurrent) == nullptr) {
         return false;
     }
     view().updateView();
     // Always bound again: a stack that the step's records put back still shows its own old bitmap.
     resizeCanvas(canvas.nx, canvas.ny);
-    pm().RecreateDisplayImage(kCurrent, true);
+    pm().RecreateDisplayImage(kCurrent, composite);
     pm().InvalidateRect(canvasCommandsCanvasRect(), kCurrent);
-    pm().RefreshCurrentLayerStack();
+    if (composite) {
+        pm().RefreshCurrentLayerStack();
+    }
     view().redraw();
     refreshSymmetryTool();
     return true;

@@ -72,19 +72,27 @@ private:
     int32_t m_oldUnit, m_newUnit;
 };
 
+class TpDovezUdodCommand;
+
 // The pixels are the step's records; do and undo bring the view to the canvas size after and before.
 class TpRotateCommand : public TpCropCommand {
 public:
     TpRotateCommand(omUndo::Group* group, bool clockwise, const ilTile& canvasBefore);
     static bool performCommand(bool clockwise);
-    bool doCommand() override { return refreshView(m_new); }
-    bool undoCommand() override { return refreshView(m_old); }
+    bool doCommand() override;
+    bool undoCommand() override { return refreshView(m_old, true); }
     // The canvas after the turn: the rectangle at the origin with width and height swapped.
     void setCanvasAfter(const ilTile& canvas) { m_new = canvas; }
+    // The command of the step's turn record (in the same group): its undo and redo run in the rotation's
+    // background task, and the redo brings the view up to date after the layers turned, where this
+    // command's redo, which runs first, would composite the layers not turned yet.
+    void followTurnRecord(TpDovezUdodCommand* record);
 
 private:
-    bool refreshView(const ilTile& canvas);
+    // Without composite the display plane is only made again: the caller composites the canvas next.
+    bool refreshView(const ilTile& canvas, bool composite);
     bool m_clockwise;
+    bool m_viewFollowsRecord = false;
 };
 
 // The step's records hold the flip; the command does nothing either way.

@@ -84,8 +84,7 @@ bool TpDovezUdodCommand::doCommand() {
     }
     paintManagerSyncCurrentLayer(false, false);
     bool refresh = false;
-    PntUndoDatabase* database = GetPntUndoDatabase();
-    const bool found = database != nullptr && database->RedoByHandle(m_handle, &refresh);
+    const bool found = walk(true, &refresh);
     paintManagerRefreshCurrentLayerStack();
     if (!found) {
         return false;
@@ -107,7 +106,7 @@ bool TpDovezUdodCommand::undoCommand() {
     const om::RefPtr<PntUndoOper> record = database != nullptr ? database->FindByHandle(m_handle) : nullptr;
     paintManagerSyncCurrentLayer(!(record && record->HasTag("KvdQuarterTurn")), false);
     bool refresh = false;
-    if (database == nullptr || !database->UndoByHandle(m_handle, &refresh)) {
+    if (!walk(false, &refresh)) {
         return false;
     }
     documentChanged();
@@ -115,6 +114,15 @@ bool TpDovezUdodCommand::undoCommand() {
         setNeedsRefresh(true);
     }
     return true;
+}
+
+bool TpDovezUdodCommand::walk(bool redo, bool* refresh) {
+    const Walk run = [this, redo, refresh] {
+        PntUndoDatabase* database = GetPntUndoDatabase();
+        return database != nullptr && (redo ? database->RedoByHandle(m_handle, refresh)
+                                            : database->UndoByHandle(m_handle, refresh));
+    };
+    return m_runner ? m_runner(run, redo) : run();
 }
 
 std::uint64_t TpDovezUdodCommand::size() {

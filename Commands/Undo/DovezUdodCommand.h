@@ -3,6 +3,8 @@
 // paint undo list becomes one TpDovezUdodCommand, which keeps only the record's handle, in the current
 // undo group or, when none is set, in a group "GenericDovezUdod" of its own (one undo step per stroke).
 
+#include <functional>
+
 #include "Commands/Undo/Undo.h"
 
 class TpDovezUdodCommand : public omUndo::Command {
@@ -19,8 +21,18 @@ public:
 
     int handle() const { return m_handle; }
 
+    // Runs the record's own undo or redo (walk, which answers whether the record was found) and answers
+    // its result. A step whose record takes as long as the change sets one, so that undo and redo run as
+    // the change ran; the sync before and the display update after stay outside it, on this thread.
+    using Walk = std::function<bool()>;
+    using WalkRunner = std::function<bool(const Walk& walk, bool redo)>;
+    void setWalkRunner(WalkRunner runner) { m_runner = std::move(runner); }
+
 private:
+    bool walk(bool redo, bool* refresh);
+
     int m_handle;
+    WalkRunner m_runner;
 };
 
 // The add-callback of the global paint undo list: false when there is no undo manager or undo is off.

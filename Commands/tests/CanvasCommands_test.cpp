@@ -4,8 +4,12 @@
 #include "Commands/Document/CanvasCommands.h"
 #include "Commands/Document/DocumentCommands.h"
 
+#include <algorithm>
+
+#include "Base/Utility/ThreadedTask.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "DocumentTestSupport.h"
+#include "Layers/Layer/Layer.h"
 #include "Layers/Text/LayerTextObj.h"
 
 namespace {
@@ -122,6 +126,164 @@ TEST_F(CanvasTest, RotateTurnsTheCanvasAndUndoGivesItsSizeBack) {
         expectWalks(before, after);
         ASSERT_TRUE(undo());
         EXPECT_TRUE(sameBox(canvas(), was));
+    }
+}
+
+// The stack composites into the host's bitmap, as in the program, where that bitmap is the view's display
+// image: the pixels the view shows. A layer with a stencil makes the turn take a stack snapshot, whose
+// undo and redo swap stack objects; the others are undone by turning back.
+class RotateDisplayTest : public CanvasTest {
+protected:
+    struct Shown {
+        int32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        bool operator==(const Shown&) const = default;
+    };
+
+    void SetUp() override {
+        platformHooks.imagePixels = [](void* bitmap) -> void* {
+            auto* image = dynamic_cast<ilMemoryImg*>(static_cast<ilImage*>(bitmap));
+            if (image == nullptr) {
+                return nullptr;
+            }
+            image->validate();
+            return image->pixelData;
+        };
+        CanvasTest::SetUp();
+    }
+
+    void useForm(bool snapshot) {
+        if (snapshot) {
+            Layer* top = stack()->LayerAt(2, true, 0);
+            ASSERT_NE(top, nullptr);
+            ASSERT_TRUE(top->stencilImage);
+            const uint8_t half = 128;
+            top->stencilImage->fillTile(36, 24, 0, 10, 10, 1, &half, nullptr, nullptr);
+        }
+        pm.RefreshLayerStack(true, true, -2, true);
+        manager->clearAllGroups();
+    }
+
+    Shown shown() const {
+        Shown s;
+        auto* image = dynamic_cast<ilMemoryImg*>(host.bitmap.get());
+        if (image == nullptr) {
+            return s;
+        }
+        image->validate();
+        s.width = image->size.x;
+        s.height = image->size.y;
+        const auto* bytes = static_cast<const uint8_t*>(image->pixelData);
+        s.pixels.assign(bytes, bytes + size_t(s.width) * size_t(s.height) * 4);
+        return s;
+    }
+};
+
+// Redo used to composite the layers before they turned, into the turned size; in the snapshot form the
+// stack the redo put back kept drawing into the first turn's bitmap, not the one the view was given.
+TEST_F(RotateDisplayTest, UndoAndRedoShowWhatTheTurnAndTheStateBeforeItShowed) {
+    for (bool snapshot : {false, true}) {
+        for (bool clockwise : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "snapshot " << snapshot << " clockwise " << clockwise);
+            useForm(snapshot);
+            const Shown before = shown();
+            LayerStack* was = stack();
+            ASSERT_TRUE(TpRotateCommand::performCommand(clockwise));
+            ASSERT_EQ(stack() != was, snapshot);
+            const Shown after = shown();
+            ASSERT_EQ(after.width, before.height);
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_TRUE(undo());
+                EXPECT_TRUE(shown() == before) << "undo " << i;
+                ASSERT_TRUE(redo());
+                EXPECT_TRUE(shown() == after) << "redo " << i;
+            }
+            ASSERT_TRUE(undo());
+        }
+    }
+}
+
+// Undo and redo of the turn move as many pixels as the turn: each runs in a background task as the turn
+// does, under the same title and with the job's size published for the progress dialog.
+class RotateTaskTest : public CanvasTest {
+protected:
+    struct Run {
+        std::string title;
+        omUtil::AsyncTaskProgress::Detail detail;
+        std::vector<float> fractions;
+        int32_t state = -1;
+    };
+
+    class RecordingProgress : public omUtil::AsyncTaskProgress {
+    public:
+        explicit RecordingProgress(Run& run) : m_run(run) {}
+        void setFraction(float fraction) override {
+            m_run.fractions.push_back(fraction);
+            omUtil::AsyncTaskProgress::setFraction(fraction);
+        }
+
+    private:
+        Run& m_run;
+    };
+
+    static std::vector<Run>& runs() {
+        static std::vector<Run> all;
+        return all;
+    }
+
+    static int record(TpThreadedTaskWithProgress& body) {
+        runs().emplace_back();
+        Run& run = runs().back();
+        RecordingProgress progress(run);
+        body.run(progress);
+        run.title = body.title().asUTF8();
+        run.detail = progress.detailSnapshot();
+        run.state = progress.state();
+        return run.state;
+    }
+
+    void SetUp() override {
+        CanvasTest::SetUp();
+        saved = TpThreadedTask::installedRunner();
+        TpThreadedTask::installRunner(&record);
+        runs().clear();
+    }
+    void TearDown() override {
+        TpThreadedTask::installRunner(saved);
+        CanvasTest::TearDown();
+    }
+
+    TpThreadedTask::Runner saved = nullptr;
+};
+
+TEST_F(RotateTaskTest, UndoAndRedoOfEitherFormRunAsTheTurnRuns) {
+    for (bool snapshot : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "snapshot " << snapshot);
+        if (snapshot) {
+            const uint8_t half = 128;
+            stack()->LayerAt(2, true, 0)->stencilImage->fillTile(36, 24, 0, 10, 10, 1, &half, nullptr, nullptr);
+        }
+        manager->clearAllGroups();
+        runs().clear();
+        ASSERT_TRUE(TpRotateCommand::performCommand(true));
+        ASSERT_TRUE(undo());
+        ASSERT_TRUE(redo());
+        ASSERT_EQ(runs().size(), 3u);
+        for (size_t i = 0; i < runs().size(); ++i) {
+            const Run& run = runs()[i];
+            SCOPED_TRACE(i == 0 ? "turn" : i == 1 ? "undo" : "redo");
+            EXPECT_EQ(run.title, "Rotating...");
+            EXPECT_EQ(run.state, omUtil::AsyncTaskProgress::kSucceeded);
+            EXPECT_EQ(run.detail.width * run.detail.height, 64 * 48);
+            EXPECT_EQ(run.detail.count, 2);
+            ASSERT_FALSE(run.fractions.empty());
+            EXPECT_GE(run.fractions.back(), 0.98f);
+            EXPECT_TRUE(std::is_sorted(run.fractions.begin(), run.fractions.end()));
+            // Once per layer where layers turn: the turn, and undo and redo of the turn record.
+            const auto perLayer = std::count_if(run.fractions.begin(), run.fractions.end(), [](float f) { return f < 1.0f; });
+            EXPECT_EQ(perLayer, i == 0 || !snapshot ? 2 : 0);
+        }
+        ASSERT_TRUE(undo());
     }
 }
 

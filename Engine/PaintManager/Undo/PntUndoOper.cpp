@@ -312,6 +312,8 @@ void PntUndoQuarterTurn::TurnAndPlace(bool forward, bool* refresh) {
         return;
     }
     // Undo turns the other way, and every position goes back to the exact value it had.
+    const float count = float(placed.size());
+    float done = 0;
     for (Placed& p : placed) {
         Layer* layer = p.layer.get();
         if (!layer->IsGroup()) {
@@ -319,7 +321,12 @@ void PntUndoQuarterTurn::TurnAndPlace(bool forward, bool* refresh) {
         }
         layer->SetPositionFor(Transform2D{}, forward ? p.afterX : p.beforeX, forward ? p.afterY : p.beforeY);
         stack->MarkLayerChanged(p.layer, true);
+        if (progress != nullptr) {
+            progress(progressContext, 0.98f * ++done / count);
+        }
     }
+    // The composites the stack keeps are of the layers before the turn: the next composite builds them again.
+    stack->ReleaseCompositeCaches();
     const int32_t* origin = forward ? originAfter : originBefore;
     stack->SetCanvasOrigin(origin[0], origin[1]);
     stack->MarkAllLayersForAutoSave();

@@ -141,6 +141,13 @@ public:
     void Undo(bool* refresh) override;
     void Redo(bool* refresh) override;
     bool IsUndone() const { return undone; }
+    // Told the fraction done after each layer of an undo or redo, as the turn itself reports it; null
+    // for none.
+    using Progress = void (*)(void* context, float fraction);
+    void SetProgress(Progress report, void* context) {
+        progress = report;
+        progressContext = context;
+    }
 
 protected:
     std::int64_t ObjectSize() const override;
@@ -157,6 +164,8 @@ private:
     int32_t originBefore[2] = {0, 0};
     int32_t originAfter[2] = {0, 0};
     bool undone = false;
+    Progress progress = nullptr;
+    void* progressContext = nullptr;
 };
 
 // A whole stack swapped for another. Snapshot form: the held stack is the state before the change; a copy

@@ -1,6 +1,6 @@
 """A quarter turn of a large document: six layers of 8000 x 8000 varied pixels turn through the background
-task, whose progress dialog shows while it runs, well within the few seconds a painter would wait; the
-saved file holds the turned picture."""
+task, whose progress dialog shows while it runs, well within the few seconds a painter would wait; undo
+and redo of it move as many pixels and show the same dialog; the saved file holds the turned picture."""
 import os
 import re
 import time
@@ -57,6 +57,15 @@ def test_turning_six_large_layers_shows_progress_and_reaches_the_saved_file():
         s.settle(120.0)
         print(f"quarter turn of {LAYERS} layers of {SIDE} x {SIDE}: {elapsed:.2f} s from the menu to the end")
         s.screenshot("turned")
+        # Undo turns the layers back and redo turns them again: both run as the turn ran.
+        for what, key in (("undo", "ctrl+z"), ("redo", "ctrl+y")):
+            s.focus(main)
+            started = time.monotonic()
+            s.key(key)
+            dialog = s.wait_window(re.compile(r"Rotating.*"), timeout=30.0)
+            s.wait_no_window(dialog.title, timeout=120.0)
+            print(f"{what} of the turn: {time.monotonic() - started:.2f} s from the key to the end")
+            s.settle(120.0)
         path = s.out("turned.tif")
         s.save_as(path)
         # The program's peak resident size over the open, the duplicates, the turn and the save.
