@@ -542,9 +542,9 @@ void coverSpan(const uint8_t* mask, uint8_t* full, uint16_t* uncovered, int32_t 
     }
 }
 
-// The partly covered pixels of a mask row, [begin, fullBegin) and [fullEnd, end), each widened into the
-// solid inside to whole groups of eight (an inside pixel only marks itself fully covered again); the two
-// never overlap, and never leave [begin, end), so that each pixel is taken once.
+// The pixels of a mask row outside [fullBegin, fullEnd), a span already fully covered: [begin, fullBegin)
+// and [fullEnd, end), each widened into that span to whole groups of eight (what a covered pixel takes
+// never shows); the two never overlap, and never leave [begin, end), so that each pixel is taken once.
 void coverRow(const uint8_t* mask, uint8_t* full, uint16_t* uncovered, int32_t begin, int32_t fullBegin,
               int32_t fullEnd, int32_t end) {
     const int32_t left = std::min(end, begin + ((fullBegin - begin + 7) & ~7));
@@ -778,20 +778,30 @@ void StampRun::drawCombined(ilImage* target, ilImage* targetLow, const std::vect
 
     const int32_t pw = target->pageSize.x > 0 ? target->pageSize.x : b.nx;
     const int32_t ph = target->pageSize.y > 0 ? target->pageSize.y : b.ny;
+    // Each dab meets the few cells of the grid its box reaches; the parts go out row of cells by row.
+    const int32_t firstCellX = stampRunsFloorDiv(b.x, pw), firstCellY = stampRunsFloorDiv(b.y, ph);
+    const int32_t cellsX = stampRunsFloorDiv(b.x + b.nx - 1, pw) - firstCellX + 1;
+    const int32_t cellsY = stampRunsFloorDiv(b.y + b.ny - 1, ph) - firstCellY + 1;
+    m_cellParts.assign(static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsY), ilTile{});
+    for (const Dab& dab : m_dabs) {
+        if (dab.box.isEmpty()) {
+            continue;
+        }
+        const int32_t x0 = stampRunsFloorDiv(dab.box.x, pw), x1 = stampRunsFloorDiv(dab.box.x + dab.box.nx - 1, pw);
+        const int32_t y0 = stampRunsFloorDiv(dab.box.y, ph), y1 = stampRunsFloorDiv(dab.box.y + dab.box.ny - 1, ph);
+        for (int32_t cy = y0; cy <= y1; ++cy) {
+            for (int32_t cx = x0; cx <= x1; ++cx) {
+                const ilTile t = ilTile::intersection(dab.box, ilTile{cx * pw, cy * ph, 0, pw, ph, 1});
+                ilTile& part = m_cellParts[static_cast<std::size_t>(cy - firstCellY) * static_cast<std::size_t>(cellsX) +
+                                           static_cast<std::size_t>(cx - firstCellX)];
+                part = part.isEmpty() ? t : ilTile::unionBox(part, t);
+            }
+        }
+    }
     m_parts.clear();
-    for (int32_t cy = stampRunsFloorDiv(b.y, ph) * ph; cy < b.y + b.ny; cy += ph) {
-        for (int32_t cx = stampRunsFloorDiv(b.x, pw) * pw; cx < b.x + b.nx; cx += pw) {
-            const ilTile cell{cx, cy, 0, pw, ph, 1};
-            ilTile part{};
-            for (const Dab& dab : m_dabs) {
-                const ilTile t = ilTile::intersection(dab.box, cell);
-                if (!t.isEmpty()) {
-                    part = part.isEmpty() ? t : ilTile::unionBox(part, t);
-                }
-            }
-            if (!part.isEmpty()) {
-                m_parts.push_back(part);
-            }
+    for (const ilTile& part : m_cellParts) {
+        if (!part.isEmpty()) {
+            m_parts.push_back(part);
         }
     }
     GenericBlender& blender = this->blender(0, target, targetLow);

@@ -133,6 +133,7 @@ private:
     std::vector<uint8_t> m_combined;     // the combined mask's bytes
     std::vector<uint8_t> m_second;       // the bytes of the second blend, where one is needed
     std::vector<ilTile> m_parts;         // the run's bounds on each page its dabs reach
+    std::vector<ilTile> m_cellParts;     // the same over every cell of the bounds' grid, empty where none
     std::vector<const MaskRows*> m_dabRows;  // the rows of each dab's mask while the run may combine
     bool m_mayCombine = false;
 
