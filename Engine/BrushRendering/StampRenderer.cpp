@@ -669,7 +669,7 @@ ilTile StampRenderer::doDraw(const DrawStampParams& q) {
         } else {
             m_run->add(m_mode, std::move(dab));
         }
-        if (m_run->size() >= kMaxRunDabs) {
+        if (m_run->size() >= (m_run->mayCombine() ? StampRun::kMaxCombinedDabs : kMaxRunDabs)) {
             drawRun();
         }
         return ilTile{};

@@ -103,8 +103,8 @@ public:
     // ---- Runs of dabs ----
     // With runs on, a dab of a mode that blends into the target pair alone (no extra source) waits in a
     // run instead of being drawn at once; the run is drawn in row bands on the pool (StampRun.h) when
-    // it holds kMaxRunDabs dabs, before a dab that cannot wait, before the images or the source change,
-    // and on drawRun. The draw of a waiting dab answers an empty box: the boxes of all dabs drawn while
+    // it holds kMaxRunDabs dabs (StampRun::kMaxCombinedDabs while it may combine), before a dab that
+    // cannot wait, before the images or the source change, and on drawRun. The draw of a waiting dab answers an empty box: the boxes of all dabs drawn while
     // runs are on, waiting or not, come from takeDrawnBoxes in drawing order.
     static constexpr std::size_t kMaxRunDabs = 64;
     // Off draws the waiting run first.

@@ -26,6 +26,9 @@ std::atomic<uint64_t> g_streamedRuns{0};
 std::atomic<uint64_t> g_combinedRuns{0};
 std::atomic<bool> g_combine{true};
 
+// The row spans of this many masks are kept from one run to the next.
+constexpr std::size_t kMaskRowsKept = 32;
+
 // How long the join waits on the workers' last dabs before it sleeps.
 constexpr std::chrono::microseconds kJoinSpin{500};
 
@@ -51,6 +54,19 @@ private:
 };
 
 }  // namespace
+
+// Per mask row: the nonzero bytes lie in [begin, end), the longest run of 255 in [fullBegin, fullEnd).
+// The spans cover the dab's box, the mask's first width bytes of its first height rows: a mask is
+// shared by boxes of other sizes, and a span past the box would write past the dab's part of the run.
+struct StampRun::MaskRows {
+    int32_t width = 0;
+    struct Row {
+        int32_t begin = 0, fullBegin = 0, fullEnd = 0, end = 0;
+    };
+    std::vector<Row> rows;
+    // Partly covered bytes at most half the nonzero span: the dab is mostly a solid inside.
+    bool hard = false;
+};
 
 StampRun::StampRun() = default;
 
@@ -98,10 +114,30 @@ void StampRun::add(int mode, Dab dab) {
     if (m_dabs.empty()) {
         m_mode = mode;
         m_bounds = dab.box;
+        m_dabRows.clear();
+        // Trimmed before the run's look-ups, so that every row record the run takes stays.
+        if (m_maskRows.size() > kMaskRowsKept) {
+            m_maskRows.erase(m_maskRows.begin(), m_maskRows.end() - kMaskRowsKept);
+        }
+        m_mayCombine = g_combine.load(std::memory_order_relaxed) && mode == 0 && (dab.packedColour >> 24) == 255;
     } else {
         m_bounds = ilTile::unionBox(m_bounds, dab.box);
     }
     m_pixels += int64_t{dab.box.nx} * dab.box.ny;
+    if (m_mayCombine) {
+        // Each dab's mask is looked at as it comes: a run that stays combinable may grow longer.
+        const Dab& first = m_dabs.empty() ? dab : m_dabs.front();
+        const MaskRows* rows = nullptr;
+        if (!dab.colour && !dab.preserveAlpha && dab.flow >= 1.0f && dab.packedColour == first.packedColour) {
+            rows = maskRows(dab.mask, dab.box.nx, dab.box.ny);
+        }
+        if (rows != nullptr && rows->hard) {
+            m_dabRows.push_back(rows);
+        } else {
+            m_mayCombine = false;
+            m_dabRows.clear();
+        }
+    }
     m_dabs.push_back(std::move(dab));
 }
 
@@ -115,6 +151,8 @@ void StampRun::clear() {
         releaseBlenders();
     }
     m_dabs.clear();
+    m_dabRows.clear();
+    m_mayCombine = false;
     m_bounds = ilTile{};
     m_pixels = 0;
 }
@@ -145,7 +183,7 @@ void StampRun::draw(ilImage* target, ilImage* targetLow, std::vector<ilTile>& dr
     try {
         if (m_streaming) {
             finishStream(true);
-        } else if (combinable(targetLow, m_dabRows)) {
+        } else if (combinable(targetLow)) {
             drawCombined(target, targetLow, m_dabRows);
         } else if (workers > 0 && m_pixels >= kBandedPixels && bands >= 2) {
             drawInBands(target, targetLow, bands);
@@ -445,22 +483,8 @@ namespace npc {
 
 // ---- Combined coverage -------------------------------------------------------------------------------------
 
-// Per mask row: the nonzero bytes lie in [begin, end), the longest run of 255 in [fullBegin, fullEnd).
-// The spans cover the dab's box, the mask's first width bytes of its first height rows: a mask is
-// shared by boxes of other sizes, and a span past the box would write past the dab's part of the run.
-struct StampRun::MaskRows {
-    int32_t width = 0;
-    struct Row {
-        int32_t begin = 0, fullBegin = 0, fullEnd = 0, end = 0;
-    };
-    std::vector<Row> rows;
-    // Partly covered bytes at most half the nonzero span: the dab is mostly a solid inside.
-    bool hard = false;
-};
 
 namespace {
-
-constexpr std::size_t kMaskRowsKept = 32;
 
 // The 16-bit Normal kernel at full flow moves a pixel towards the opaque colour by e of a mask byte m
 // below 255: its coverage c = (m × 65535) >> 8 = 256 m - 1 scaled by the colour's alpha, e = (c × 65280)
@@ -518,9 +542,9 @@ void coverSpan(const uint8_t* mask, uint8_t* full, uint16_t* uncovered, int32_t 
     }
 }
 
-// The partly covered pixels of a mask row, [begin, fullBegin) and [fullEnd, end), each widened into the
-// solid inside to whole groups of eight (an inside pixel only marks itself fully covered again); the two
-// never overlap, and never leave [begin, end), so that each pixel is taken once.
+// The pixels of a mask row outside [fullBegin, fullEnd), a span already fully covered: [begin, fullBegin)
+// and [fullEnd, end), each widened into that span to whole groups of eight (what a covered pixel takes
+// never shows); the two never overlap, and never leave [begin, end), so that each pixel is taken once.
 void coverRow(const uint8_t* mask, uint8_t* full, uint16_t* uncovered, int32_t begin, int32_t fullBegin,
               int32_t fullEnd, int32_t end) {
     const int32_t left = std::min(end, begin + ((fullBegin - begin + 7) & ~7));
@@ -659,34 +683,12 @@ const StampRun::MaskRows* StampRun::maskRows(const om::RefPtr<ilImage>& mask, in
     return m_maskRows.back().second.get();
 }
 
-bool StampRun::combinable(ilImage* targetLow, std::vector<const MaskRows*>& rows) {
-    rows.clear();
-    // Trimmed before the run's look-ups, so that every row record the run takes stays.
-    if (m_maskRows.size() > kMaskRowsKept) {
-        m_maskRows.erase(m_maskRows.begin(), m_maskRows.end() - kMaskRowsKept);
-    }
-    if (!g_combine.load(std::memory_order_relaxed) || m_mode != 0 || targetLow == nullptr || m_dabs.size() < 2) {
+bool StampRun::combinable(ilImage* targetLow) const {
+    if (!m_mayCombine || !g_combine.load(std::memory_order_relaxed) || targetLow == nullptr || m_dabs.size() < 2) {
         return false;
     }
     const int64_t area = int64_t{m_bounds.nx} * m_bounds.ny;
-    if (area <= 0 || area > kCombinedMaxPixels || m_pixels < kCombinedOverlap * area) {
-        return false;
-    }
-    const uint32_t colour = m_dabs.front().packedColour;
-    if ((colour >> 24) != 255) {
-        return false;
-    }
-    for (const Dab& dab : m_dabs) {
-        if (dab.colour || dab.preserveAlpha || !(dab.flow >= 1.0f) || dab.packedColour != colour) {
-            return false;
-        }
-        const MaskRows* r = maskRows(dab.mask, dab.box.nx, dab.box.ny);
-        if (r == nullptr || !r->hard) {
-            return false;
-        }
-        rows.push_back(r);
-    }
-    return true;
+    return area > 0 && area <= kCombinedMaxPixels && m_pixels >= kCombinedOverlap * area;
 }
 
 // The combined mask over the run's bounds, blended once per page the dabs reach, clipped to the box of the
@@ -697,26 +699,63 @@ void StampRun::drawCombined(ilImage* target, ilImage* targetLow, const std::vect
     const std::size_t size = stride * static_cast<std::size_t>(b.ny);
     m_full.assign(size, 0);
     m_uncovered.assign(size, 65535);
-    // The solid insides first, so that the edges of the dabs skip what they cover.
-    for (const bool edges : {false, true}) {
-        for (std::size_t i = 0; i < m_dabs.size(); ++i) {
-            const Dab& dab = m_dabs[i];
-            const auto* mask = static_cast<const ilMemoryImg*>(dab.mask.get());
-            const auto* bytes = static_cast<const uint8_t*>(mask->pixelData);
-            const auto maskStride = static_cast<std::size_t>(mask->size.x);
-            const std::size_t offset =
-                static_cast<std::size_t>(dab.box.y - b.y) * stride + static_cast<std::size_t>(dab.box.x - b.x);
-            const std::vector<MaskRows::Row>& dabRows = rows[i]->rows;
-            for (std::size_t y = 0; y < dabRows.size(); ++y) {
-                const MaskRows::Row& r = dabRows[y];
-                uint8_t* full = m_full.data() + offset + y * stride;
-                if (!edges) {
-                    fillFull(full + r.fullBegin, r.fullEnd - r.fullBegin);
-                } else if (r.begin < r.end) {
-                    coverRow(bytes + y * maskStride, full, m_uncovered.data() + offset + y * stride, r.begin,
-                             r.fullBegin, r.fullEnd, r.end);
-                }
+    // Per row of the run, one span of pixels known to be fully covered: the solid insides of the dabs'
+    // rows that meet it grow it, and go into the bytes with it once all are in; a row apart from it goes
+    // in at once (or takes its place, when longer). A stroke's dabs overlap deeply, so that nearly every
+    // inside meets its row's span.
+    m_solid.assign(static_cast<std::size_t>(b.ny), Span{0, 0});
+    const auto fillSpan = [this, stride](std::size_t y, const Span& span) {
+        fillFull(m_full.data() + y * stride + static_cast<std::size_t>(span.begin), span.end - span.begin);
+    };
+    for (std::size_t i = 0; i < m_dabs.size(); ++i) {
+        const Dab& dab = m_dabs[i];
+        const int32_t dx = dab.box.x - b.x;
+        const auto top = static_cast<std::size_t>(dab.box.y - b.y);
+        const std::vector<MaskRows::Row>& dabRows = rows[i]->rows;
+        Span* solid = m_solid.data() + top;
+        for (std::size_t y = 0; y < dabRows.size(); ++y) {
+            const MaskRows::Row& r = dabRows[y];
+            const Span inside{dx + r.fullBegin, dx + r.fullEnd};
+            Span& known = solid[y];
+            if (inside.begin >= inside.end) {
+                continue;
             }
+            if (inside.begin <= known.end && inside.end >= known.begin) {
+                known = Span{std::min(inside.begin, known.begin), std::max(inside.end, known.end)};
+            } else if (inside.end - inside.begin > known.end - known.begin) {
+                fillSpan(top + y, known);
+                known = inside;
+            } else {
+                fillSpan(top + y, inside);
+            }
+        }
+    }
+    for (std::size_t y = 0; y < m_solid.size(); ++y) {
+        fillSpan(y, m_solid[y]);
+    }
+    // The edges: each dab's nonzero span less the row's solid span, in the dab's own columns. Pixels of
+    // the solid span the groups of eight reach are fully covered already, so that what they take there
+    // never shows.
+    for (std::size_t i = 0; i < m_dabs.size(); ++i) {
+        const Dab& dab = m_dabs[i];
+        const auto* mask = static_cast<const ilMemoryImg*>(dab.mask.get());
+        const auto* bytes = static_cast<const uint8_t*>(mask->pixelData);
+        const auto maskStride = static_cast<std::size_t>(mask->size.x);
+        const int32_t dx = dab.box.x - b.x;
+        const std::size_t offset =
+            static_cast<std::size_t>(dab.box.y - b.y) * stride + static_cast<std::size_t>(dx);
+        const std::vector<MaskRows::Row>& dabRows = rows[i]->rows;
+        const Span* solid = m_solid.data() + (dab.box.y - b.y);
+        for (std::size_t y = 0; y < dabRows.size(); ++y) {
+            const MaskRows::Row& r = dabRows[y];
+            const Span& known = solid[y];
+            const int32_t skipBegin = std::clamp(known.begin - dx, r.begin, r.end);
+            const int32_t skipEnd = std::clamp(known.end - dx, skipBegin, r.end);
+            if (skipBegin == r.begin && skipEnd == r.end) {
+                continue;
+            }
+            coverRow(bytes + y * maskStride, m_full.data() + offset + y * stride,
+                     m_uncovered.data() + offset + y * stride, r.begin, skipBegin, skipEnd, r.end);
         }
     }
     m_combined.resize(size);
@@ -739,20 +778,30 @@ void StampRun::drawCombined(ilImage* target, ilImage* targetLow, const std::vect
 
     const int32_t pw = target->pageSize.x > 0 ? target->pageSize.x : b.nx;
     const int32_t ph = target->pageSize.y > 0 ? target->pageSize.y : b.ny;
+    // Each dab meets the few cells of the grid its box reaches; the parts go out row of cells by row.
+    const int32_t firstCellX = stampRunsFloorDiv(b.x, pw), firstCellY = stampRunsFloorDiv(b.y, ph);
+    const int32_t cellsX = stampRunsFloorDiv(b.x + b.nx - 1, pw) - firstCellX + 1;
+    const int32_t cellsY = stampRunsFloorDiv(b.y + b.ny - 1, ph) - firstCellY + 1;
+    m_cellParts.assign(static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsY), ilTile{});
+    for (const Dab& dab : m_dabs) {
+        if (dab.box.isEmpty()) {
+            continue;
+        }
+        const int32_t x0 = stampRunsFloorDiv(dab.box.x, pw), x1 = stampRunsFloorDiv(dab.box.x + dab.box.nx - 1, pw);
+        const int32_t y0 = stampRunsFloorDiv(dab.box.y, ph), y1 = stampRunsFloorDiv(dab.box.y + dab.box.ny - 1, ph);
+        for (int32_t cy = y0; cy <= y1; ++cy) {
+            for (int32_t cx = x0; cx <= x1; ++cx) {
+                const ilTile t = ilTile::intersection(dab.box, ilTile{cx * pw, cy * ph, 0, pw, ph, 1});
+                ilTile& part = m_cellParts[static_cast<std::size_t>(cy - firstCellY) * static_cast<std::size_t>(cellsX) +
+                                           static_cast<std::size_t>(cx - firstCellX)];
+                part = part.isEmpty() ? t : ilTile::unionBox(part, t);
+            }
+        }
+    }
     m_parts.clear();
-    for (int32_t cy = stampRunsFloorDiv(b.y, ph) * ph; cy < b.y + b.ny; cy += ph) {
-        for (int32_t cx = stampRunsFloorDiv(b.x, pw) * pw; cx < b.x + b.nx; cx += pw) {
-            const ilTile cell{cx, cy, 0, pw, ph, 1};
-            ilTile part{};
-            for (const Dab& dab : m_dabs) {
-                const ilTile t = ilTile::intersection(dab.box, cell);
-                if (!t.isEmpty()) {
-                    part = part.isEmpty() ? t : ilTile::unionBox(part, t);
-                }
-            }
-            if (!part.isEmpty()) {
-                m_parts.push_back(part);
-            }
+    for (const ilTile& part : m_cellParts) {
+        if (!part.isEmpty()) {
+            m_parts.push_back(part);
         }
     }
     GenericBlender& blender = this->blender(0, target, targetLow);

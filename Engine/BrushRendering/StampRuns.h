@@ -57,6 +57,8 @@ public:
     // The run holds dabs of one mode: a dab of another mode must wait for the run to be drawn.
     void add(int mode, Dab dab);
     bool empty() const { return m_dabs.empty(); }
+    // Whether every dab so far could go into one combined mask: such a run may hold kMaxCombinedDabs.
+    bool mayCombine() const { return m_mayCombine && !m_streaming; }
     std::size_t size() const { return m_dabs.size(); }
     int mode() const { return m_mode; }
     const ilTile& bounds() const { return m_bounds; }
@@ -75,6 +77,8 @@ public:
     // exactly. That is within 1/255 of drawing the dabs one by one, and blends each pixel once.
     static constexpr int64_t kCombinedOverlap = 2;
     static constexpr int64_t kCombinedMaxPixels = 4 << 20;
+    // Blending each pixel once per run, a longer run blends the overlap of consecutive runs fewer times.
+    static constexpr std::size_t kMaxCombinedDabs = 256;
     // On by default; off draws every run dab by dab (the comparison of the tests).
     static void setCombinedEnabled(bool on);
     // Runs drawn through one combined mask so far, by every renderer.
@@ -101,8 +105,8 @@ public:
 private:
     struct MaskRows;
     void drawOneByOne(ilImage* target, ilImage* targetLow);
-    // Whether the run may be drawn through one combined mask; the rows of each dab's mask go to rows.
-    bool combinable(ilImage* targetLow, std::vector<const MaskRows*>& rows);
+    // Whether the run may be drawn through one combined mask (the rows of each dab's mask are in m_dabRows).
+    bool combinable(ilImage* targetLow) const;
     void drawCombined(ilImage* target, ilImage* targetLow, const std::vector<const MaskRows*>& rows);
     const MaskRows* maskRows(const om::RefPtr<ilImage>& mask, int width, int height);
     void drawInBands(ilImage* target, ilImage* targetLow, int bands);
@@ -120,12 +124,18 @@ private:
     // ---- Combined coverage ----
     // The row spans of the masks seen lately (a stroke's dabs share a few cached masks), newest last.
     std::vector<std::pair<om::RefPtr<ilImage>, std::unique_ptr<MaskRows>>> m_maskRows;
+    struct Span {
+        int32_t begin, end;
+    };
+    std::vector<Span> m_solid;           // per row of the run's bounds, a span known fully covered
     std::vector<uint8_t> m_full;         // 255 where a dab covers the pixel fully, over the run's bounds
     std::vector<uint16_t> m_uncovered;   // prod(1 - c) of the partly covering dabs, 65535 for 1
     std::vector<uint8_t> m_combined;     // the combined mask's bytes
     std::vector<uint8_t> m_second;       // the bytes of the second blend, where one is needed
     std::vector<ilTile> m_parts;         // the run's bounds on each page its dabs reach
-    std::vector<const MaskRows*> m_dabRows;
+    std::vector<ilTile> m_cellParts;     // the same over every cell of the bounds' grid, empty where none
+    std::vector<const MaskRows*> m_dabRows;  // the rows of each dab's mask while the run may combine
+    bool m_mayCombine = false;
 
     // ---- Streaming ----
     struct Stream;

@@ -373,6 +373,60 @@ TEST(StampRuns, ACombinedRunCutsASharedMaskToEachDabsBox) {
     EXPECT_TRUE(drawsAsItsDabsOneByOne(dabs, area, 5));
 }
 
+// A run whose dabs may all go into one combined mask gathers past kMaxRunDabs, up to kMaxCombinedDabs,
+// and lies within 1/255 of its dabs drawn one by one with the same boxes; a run of soft dabs is still
+// drawn at kMaxRunDabs.
+TEST(StampRuns, ACombinableRunGathersUpToItsOwnLimit) {
+    const ilTile area{0, 0, 0, 460, 200, 1};
+    for (const float hardness : {1.0f, 0.4f}) {
+        SCOPED_TRACE(hardness);
+        const PaintParams params = brush(hardness, PaintColor{0.2f, 0.5f, 0.9f, 1.0f}, 20.0f);
+        // The dabs drawn when the first run went out, and the boxes of them all.
+        const auto draw = [&](Pair& pair, std::vector<ilTile>& tiles) {
+            auto stamps = std::make_shared<StampRenderer>(pair.hi, pair.lo);
+            stamps->setPaintParams(&params);
+            stamps->setRunsEnabled(true);
+            stamps->setStreamingEnabled(false);
+            stamps->begin(0);
+            std::size_t firstRun = 0;
+            for (std::size_t i = 0; i < 400; ++i) {
+                const float t = static_cast<float>(i);
+                stamps->draw(DrawStampParams{40.0f + 0.93f * t, 100.0f + 30.0f * std::sin(t / 37.0f), 20.0f, 1.0f,
+                                             1.0f, 0.0f, 1.0f, 1.0f, 1.0f});
+                const std::vector<ilTile> drawn = stamps->takeDrawnBoxes();
+                if (firstRun == 0 && !drawn.empty()) {
+                    firstRun = i + 1;
+                }
+                tiles.insert(tiles.end(), drawn.begin(), drawn.end());
+            }
+            stamps->drawRun();
+            const std::vector<ilTile> rest = stamps->takeDrawnBoxes();
+            tiles.insert(tiles.end(), rest.begin(), rest.end());
+            stamps->end();
+            stamps->setRunsEnabled(false);
+            return firstRun;
+        };
+        Pair combined = pairWithBackdrop(area, 9);
+        Pair single = pairWithBackdrop(area, 9);
+        std::vector<ilTile> combinedTiles, singleTiles;
+        const uint64_t before = StampRun::combinedRuns();
+        const std::size_t firstRun = draw(combined, combinedTiles);
+        if (hardness == 1.0f) {
+            EXPECT_EQ(firstRun, StampRun::kMaxCombinedDabs);
+            EXPECT_GT(StampRun::combinedRuns(), before);
+        } else {
+            EXPECT_EQ(firstRun, StampRenderer::kMaxRunDabs);
+            EXPECT_EQ(StampRun::combinedRuns(), before);
+        }
+        {
+            DabByDab off;
+            EXPECT_EQ(draw(single, singleTiles), StampRenderer::kMaxRunDabs);
+        }
+        EXPECT_EQ(combinedTiles, singleTiles);
+        EXPECT_LE(largestDifference(combined, single, area), 257);
+    }
+}
+
 // Hard round brushes of many radii and colours along random paths, through the stroke renderer with runs
 // into a target pair: the combined runs lie within 1/255 of the stroke drawn dab by dab, and report the
 // same tiles. Half-transparent colours, partial flow and soft brushes take the dab-by-dab path.
