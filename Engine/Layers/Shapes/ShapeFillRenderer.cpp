@@ -705,7 +705,8 @@ bool twoEdgeLines(LineSweep& sweep, float first, int64_t k, float origin, float 
             return false;
         }
     }
-    const __m128 lines = _mm_loadu_ps(at), zero = _mm_setzero_ps(), high = _mm_set1_ps(max);
+    // Put together in registers: one wide load of the four narrow stores would stall.
+    const __m128 lines = _mm_setr_ps(at[0], at[1], at[2], at[3]), zero = _mm_setzero_ps(), high = _mm_set1_ps(max);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
     __m128 c[2];
@@ -795,6 +796,32 @@ void emitSpans(int32_t* L, int32_t* EL, int32_t* R, int32_t* ER, int n, Constant
     }
 }
 
+// The sums of the eight pixels from x0 over n spans whose left (or right) ends lie in them: 255 for each
+// span reaching past the pixel's far side, plus the end coverage of each span ending in it.
+inline void endSums(const int32_t* ends, const int32_t* covers, int n, int32_t x0, bool left, uint16_t* out) {
+#if defined(__SSE2__)
+    const __m128i at = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), whole = _mm_set1_epi16(255);
+    __m128i sum = _mm_setzero_si128();
+    for (int i = 0; i < n; ++i) {
+        const __m128i end = _mm_set1_epi16(int16_t(ends[i] - x0));
+        const __m128i past = left ? _mm_cmpgt_epi16(at, end) : _mm_cmpgt_epi16(end, at);
+        const __m128i in = _mm_cmpeq_epi16(at, end);
+        sum = _mm_add_epi16(sum, _mm_or_si128(_mm_and_si128(past, whole),
+                                              _mm_and_si128(in, _mm_set1_epi16(int16_t(covers[i])))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+#else
+    for (int32_t x = 0; x < 8; ++x) {
+        uint32_t sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const int32_t d = ends[i] - x0;
+            sum += (left ? d < x : d > x) ? 255u : (d == x ? uint32_t(covers[i]) : 0u);
+        }
+        out[x] = uint16_t(sum);
+    }
+#endif
+}
+
 // Walks the sample lines of one pass, a quarter pixel apart from first, and hands each output line (made
 // of five sample lines: the one on the boundary between two output lines counts in both) to
 // begin(index), then constant and pixel as LineSums::emit does, then end(index). An odd count that no
@@ -866,27 +893,18 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
         }
         general = general || (n > 0 && leftHigh >= rightLow);
         if (!general && n > 0 && leftHigh - leftLow < 8 && rightHigh - rightLow < 8) {
-            // Ends a few pixels apart: each end pixel summed over the spans, without a branch to guess.
-            for (int i = n; i < 5; ++i) {
-                L[i] = std::numeric_limits<int32_t>::max(), R[i] = std::numeric_limits<int32_t>::min();
-                EL[i] = ER[i] = 0;
-            }
+            // Ends a few pixels apart: the eight pixels from the first end at once.
+            uint16_t sums[8];
+            endSums(L, EL, n, leftLow, true, sums);
             for (int32_t x = leftLow; x <= leftHigh; ++x) {
-                uint32_t sum = 0;
-                for (int i = 0; i < 5; ++i) {
-                    sum += L[i] < x ? 255u : (L[i] == x ? uint32_t(EL[i]) : 0u);
-                }
-                pixel(x, sum);
+                pixel(x, sums[x - leftLow]);
             }
             if (rightLow > leftHigh + 1) {
                 constant(leftHigh + 1, rightLow, uint32_t(n) * 255u);
             }
+            endSums(R, ER, n, rightLow, false, sums);
             for (int32_t y = rightLow; y <= rightHigh; ++y) {
-                uint32_t sum = 0;
-                for (int i = 0; i < 5; ++i) {
-                    sum += R[i] > y ? 255u : (R[i] == y ? uint32_t(ER[i]) : 0u);
-                }
-                pixel(y, sum);
+                pixel(y, sums[y - rightLow]);
             }
             end(index);
             keepSeed(index);
