@@ -706,19 +706,22 @@ bool twoEdgeLines(LineSweep& sweep, float first, int64_t k, float origin, float 
         }
     }
     // Put together in registers: one wide load of the four narrow stores would stall.
-    const __m128 lines = _mm_setr_ps(at[0], at[1], at[2], at[3]), zero = _mm_setzero_ps(), high = _mm_set1_ps(max);
+    const __m128 lines = _mm_setr_ps(at[0], at[1], at[2], at[3]);
+    const __m128 zero = _mm_setzero_ps(), high = _mm_set1_ps(max);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
     __m128 c[2];
     for (int e = 0; e < 2; ++e) {
         const PassEdge& p = a[e];
         __m128 v = _mm_mul_ps(_mm_sub_ps(lines, _mm_set1_ps(p.start)), _mm_set1_ps(p.inverse));
-        v = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(p.base), _mm_mul_ps(v, _mm_set1_ps(p.step))), _mm_set1_ps(origin));
+        v = _mm_add_ps(_mm_set1_ps(p.base), _mm_mul_ps(v, _mm_set1_ps(p.step)));
+        v = _mm_sub_ps(v, _mm_set1_ps(origin));
         if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(v, magnitude), infinity)) != 0xF) {
             return false;
         }
         // v < 0 ? 0 : min(v, max), as crossingOf has it.
-        const __m128 held = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(high, v), high), _mm_andnot_ps(_mm_cmplt_ps(high, v), v));
+        const __m128 over = _mm_cmplt_ps(high, v);
+        const __m128 held = _mm_or_ps(_mm_and_ps(over, high), _mm_andnot_ps(over, v));
         c[e] = _mm_andnot_ps(_mm_cmplt_ps(v, zero), held);
     }
     // Equal crossings are equal in value whichever comes first.
@@ -862,9 +865,11 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
             s.good = sampleLine(sweep, line, origin, max, s.crossings.data(), s.count);
             if (!s.good) {
                 if (rows) {
-                    std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(line), int(s.count));
+                    std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(line),
+                                int(s.count));
                 } else {
-                    std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(line), int(s.count));
+                    std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(line),
+                                int(s.count));
                 }
             }
             s.classify();
