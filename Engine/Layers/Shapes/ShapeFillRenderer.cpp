@@ -682,6 +682,88 @@ inline void sortPairs(int32_t* key, int32_t* value, int n) {
     }
 }
 
+// The four sample lines of an output line from first + k / 4 at once, when the same two edges cross all
+// of them and none joins or leaves meanwhile: most lines of a simple outline. Each crossing is the
+// arithmetic crossingOf does, four lanes a step, so the lines hold the very floats the general search
+// gives; false (nothing written) when the sweep is not in that state or a crossing is no number.
+bool twoEdgeLines(LineSweep& sweep, float first, int64_t k, float origin, float max, SampleRow* out) {
+#if defined(__SSE2__)
+    if (sweep.active.size() != 2) {
+        return false;
+    }
+    float at[4];
+    for (int i = 0; i < 4; ++i) {
+        at[i] = first + float(k + i) * 0.25f;
+    }
+    if (sweep.nextIn < sweep.byLow.size() && sweep.low[sweep.nextIn] <= at[3]) {
+        return false;
+    }
+    PassEdge* const a = sweep.active.data();
+    for (int e = 0; e < 2; ++e) {
+        // Within the edge's reach from the first line to the last: no drop either.
+        if (!(std::min(a[e].start, a[e].end) <= at[0] && at[3] <= std::max(a[e].start, a[e].end))) {
+            return false;
+        }
+    }
+    // Put together in registers: one wide load of the four narrow stores would stall.
+    const __m128 lines = _mm_setr_ps(at[0], at[1], at[2], at[3]);
+    const __m128 zero = _mm_setzero_ps(), high = _mm_set1_ps(max);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 c[2];
+    for (int e = 0; e < 2; ++e) {
+        const PassEdge& p = a[e];
+        __m128 v = _mm_mul_ps(_mm_sub_ps(lines, _mm_set1_ps(p.start)), _mm_set1_ps(p.inverse));
+        v = _mm_add_ps(_mm_set1_ps(p.base), _mm_mul_ps(v, _mm_set1_ps(p.step)));
+        v = _mm_sub_ps(v, _mm_set1_ps(origin));
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(v, magnitude), infinity)) != 0xF) {
+            return false;
+        }
+        // v < 0 ? 0 : min(v, max), as crossingOf has it.
+        const __m128 over = _mm_cmplt_ps(high, v);
+        const __m128 held = _mm_or_ps(_mm_and_ps(over, high), _mm_andnot_ps(over, v));
+        c[e] = _mm_andnot_ps(_mm_cmplt_ps(v, zero), held);
+    }
+    // Equal crossings are equal in value whichever comes first.
+    const __m128 lo = _mm_min_ps(c[0], c[1]), hi = _mm_max_ps(c[0], c[1]);
+    const __m128i left = _mm_cvttps_epi32(lo), right = _mm_cvttps_epi32(hi);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128i leftCover = _mm_cvttps_epi32(
+        _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), _mm_sub_ps(lo, _mm_cvtepi32_ps(left))), scale));
+    const __m128i rightCover = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(hi, _mm_cvtepi32_ps(right)), scale));
+    const int narrow = _mm_movemask_ps(_mm_cmplt_ps(_mm_sub_ps(hi, lo), _mm_set1_ps(kMinimumSpan)));
+    const int onePixel = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(left, right)));
+    alignas(16) float los[4], his[4];
+    alignas(16) int32_t ls[4], rs[4], lcs[4], rcs[4];
+    _mm_store_ps(los, lo);
+    _mm_store_ps(his, hi);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ls), left);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rs), right);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lcs), leftCover);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rcs), rightCover);
+    for (int i = 0; i < 4; ++i) {
+        SampleRow& s = out[i];
+        s.crossings[0] = los[i];
+        s.crossings[1] = his[i];
+        s.count = 2;
+        s.good = true;
+        s.spans = (narrow >> i) & 1 ? 0 : ((onePixel >> i) & 1 ? 2 : 1);
+        s.left = ls[i], s.right = rs[i], s.leftCover = lcs[i], s.rightCover = rcs[i];
+    }
+    // The edges left in the order of their last crossings, as the general search keeps them.
+    a[0].key = _mm_cvtss_f32(_mm_shuffle_ps(c[0], c[0], 3));
+    a[1].key = _mm_cvtss_f32(_mm_shuffle_ps(c[1], c[1], 3));
+    if (a[1].key < a[0].key) {
+        std::swap(a[0], a[1]);
+    }
+    sweep.settled = 2;
+    return true;
+#else
+    (void)sweep, (void)first, (void)k, (void)origin, (void)max, (void)out;
+    return false;
+#endif
+}
+
 // The sums of an output line whose sample lines each hold at most one span, all of them sharing the
 // pixels between the last left end and the first right end: left of that stretch a pixel adds 255 for
 // each span starting before it, right of it for each span ending after it, plus the end coverages in
@@ -717,6 +799,32 @@ void emitSpans(int32_t* L, int32_t* EL, int32_t* R, int32_t* ER, int n, Constant
     }
 }
 
+// The sums of the eight pixels from x0 over n spans whose left (or right) ends lie in them: 255 for each
+// span reaching past the pixel's far side, plus the end coverage of each span ending in it.
+inline void endSums(const int32_t* ends, const int32_t* covers, int n, int32_t x0, bool left, uint16_t* out) {
+#if defined(__SSE2__)
+    const __m128i at = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), whole = _mm_set1_epi16(255);
+    __m128i sum = _mm_setzero_si128();
+    for (int i = 0; i < n; ++i) {
+        const __m128i end = _mm_set1_epi16(int16_t(ends[i] - x0));
+        const __m128i past = left ? _mm_cmpgt_epi16(at, end) : _mm_cmpgt_epi16(end, at);
+        const __m128i in = _mm_cmpeq_epi16(at, end);
+        sum = _mm_add_epi16(sum, _mm_or_si128(_mm_and_si128(past, whole),
+                                              _mm_and_si128(in, _mm_set1_epi16(int16_t(covers[i])))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+#else
+    for (int32_t x = 0; x < 8; ++x) {
+        uint32_t sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const int32_t d = ends[i] - x0;
+            sum += (left ? d < x : d > x) ? 255u : (d == x ? uint32_t(covers[i]) : 0u);
+        }
+        out[x] = uint16_t(sum);
+    }
+#endif
+}
+
 // Walks the sample lines of one pass, a quarter pixel apart from first, and hands each output line (made
 // of five sample lines: the one on the boundary between two output lines counts in both) to
 // begin(index), then constant and pixel as LineSums::emit does, then end(index). An odd count that no
@@ -745,22 +853,29 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
             lines[0].spans = 0;
         }
     };
-    for (int64_t k = 0; k < int64_t(outputs) * 4; ++k) {
+    const int64_t total = int64_t(outputs) * 4;
+    for (int64_t k = 0; k < total; ++k) {
         const float line = first + float(k) * 0.25f;
         sweep.advance(line);
         const int32_t slot = k == 0 ? 0 : (k % 4 == 0 ? 4 : int32_t(k % 4));
-        SampleRow& s = lines[slot];
-        s.good = sampleLine(sweep, line, origin, max, s.crossings.data(), s.count);
-        if (!s.good) {
-            if (rows) {
-                std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(line), int(s.count));
-            } else {
-                std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(line), int(s.count));
+        if (slot == 1 && k + 3 < total && twoEdgeLines(sweep, first, k, origin, max, lines + 1)) {
+            k += 3;  // the sweep's advances over those lines would change nothing
+        } else {
+            SampleRow& s = lines[slot];
+            s.good = sampleLine(sweep, line, origin, max, s.crossings.data(), s.count);
+            if (!s.good) {
+                if (rows) {
+                    std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(line),
+                                int(s.count));
+                } else {
+                    std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(line),
+                                int(s.count));
+                }
             }
-        }
-        s.classify();
-        if (slot != 4) {
-            continue;
+            s.classify();
+            if (slot != 4) {
+                continue;
+            }
         }
         const int64_t index = k / 4 - 1;
         begin(index);
@@ -783,27 +898,18 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
         }
         general = general || (n > 0 && leftHigh >= rightLow);
         if (!general && n > 0 && leftHigh - leftLow < 8 && rightHigh - rightLow < 8) {
-            // Ends a few pixels apart: each end pixel summed over the spans, without a branch to guess.
-            for (int i = n; i < 5; ++i) {
-                L[i] = std::numeric_limits<int32_t>::max(), R[i] = std::numeric_limits<int32_t>::min();
-                EL[i] = ER[i] = 0;
-            }
+            // Ends a few pixels apart: the eight pixels from the first end at once.
+            uint16_t sums[8];
+            endSums(L, EL, n, leftLow, true, sums);
             for (int32_t x = leftLow; x <= leftHigh; ++x) {
-                uint32_t sum = 0;
-                for (int i = 0; i < 5; ++i) {
-                    sum += L[i] < x ? 255u : (L[i] == x ? uint32_t(EL[i]) : 0u);
-                }
-                pixel(x, sum);
+                pixel(x, sums[x - leftLow]);
             }
             if (rightLow > leftHigh + 1) {
                 constant(leftHigh + 1, rightLow, uint32_t(n) * 255u);
             }
+            endSums(R, ER, n, rightLow, false, sums);
             for (int32_t y = rightLow; y <= rightHigh; ++y) {
-                uint32_t sum = 0;
-                for (int i = 0; i < 5; ++i) {
-                    sum += R[i] > y ? 255u : (R[i] == y ? uint32_t(ER[i]) : 0u);
-                }
-                pixel(y, sum);
+                pixel(y, sums[y - rightLow]);
             }
             end(index);
             keepSeed(index);

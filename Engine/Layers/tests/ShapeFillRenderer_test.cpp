@@ -515,3 +515,83 @@ TEST(ShapeFillRendererTest, DenseOutlinesAndNarrowBoxesKeepTheirBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outlines of a few edges, where most sample lines meet the same two edges: convex, concave and crossed
+// ones, edges near the axes, vertices on the sample lines and outlines smaller than a pixel, in boxes of
+// 1 to 600 pixels.
+RandomOutline fewEdgeOutline(uint32_t seed) {
+    std::mt19937 rng(seed + 5000);
+    auto unit = [&rng] { return double(rng() >> 8) / double(1 << 24); };
+    const int kind = int(seed % 5);
+    const int n = 3 + int(rng() % 5);
+    const double size = std::exp(unit() * std::log(600.0));  // 1 to 600, as many small as large
+    const double ox = unit() * 100.0 - 50.0, oy = unit() * 100.0 - 50.0;
+    RandomOutline r;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * (i + unit() * 0.3) / n;
+        double radius = 0.5 * size;
+        if (kind == 1) {  // concave: every other vertex pulled in
+            radius *= i % 2 == 0 ? 1.0 : 0.2 + 0.3 * unit();
+        }
+        double x = ox + size / 2 + radius * std::cos(a), y = oy + size / 2 + radius * std::sin(a);
+        if (kind == 2) {  // crossed: anywhere in the square
+            x = ox + unit() * size, y = oy + unit() * size;
+        }
+        if (kind == 3 && i > 0) {  // edges within a few hundredths of a pixel of the axes
+            const double nudge = (unit() - 0.5) * 0.05;
+            (rng() % 2 == 0 ? x : y) = (i % 2 == 0 ? r.polygon.back().x : r.polygon.back().y) + nudge;
+        }
+        if (kind == 4) {  // on the quarter-pixel sample lines
+            x = std::round(x * 4.0) / 4.0, y = std::round(y * 4.0) / 4.0;
+        }
+        r.polygon.push_back({x, y});
+    }
+    r.box = boxOf(r.polygon);
+    if (seed % 7 == 6) {  // a box that cuts the outline
+        r.box.x += r.box.nx / 3, r.box.y += r.box.ny / 4;
+        r.box.nx = std::max(1, r.box.nx / 2), r.box.ny = std::max(1, r.box.ny / 2);
+    }
+    return r;
+}
+
+// The outline's mask with two zero-width slivers outside the box, one along every row and one along
+// every column: their crossings pair with each other and cover nothing, but every sample line then meets
+// more than two edges, so the rasteriser's general line sums make the mask.
+std::vector<uint8_t> rasteriseThroughGeneralSums(const Polygon& p, const ilTile& box) {
+    const size_t n = p.size();
+    auto edges = std::make_unique<ShapeEdge[]>(n + 4);
+    const std::unique_ptr<ShapeEdge[]> outline = edgesOf(p);
+    std::copy(outline.get(), outline.get() + n, edges.get());
+    const float x = float(box.x - 10), y = float(box.y - 10);
+    const float tall = float(box.ny + 20), wide = float(box.nx + 20);
+    edges[n] = ShapeEdge{x, y, 0.0f, tall};
+    edges[n + 1] = ShapeEdge{x, y + tall, 0.0f, -tall};
+    edges[n + 2] = ShapeEdge{x, y, wide, 0.0f};
+    edges[n + 3] = ShapeEdge{x + wide, y, -wide, 0.0f};
+    ShapeFillRenderer renderer(std::move(edges), int32_t(n + 4), box);
+    std::vector<uint8_t> out(size_t(box.nx) * size_t(box.ny));
+    renderer.maskImage->getTile(box.x, box.y, 0, box.nx, box.ny, 1, out.data(), box.x, box.y, 0, box.nx, box.ny, 1,
+                                nullptr);
+    return out;
+}
+
+TEST(ShapeFillRendererTest, FewEdgeOutlinesMatchTheGeneralLineSums) {
+    for (uint32_t seed = 0; seed < 300; ++seed) {
+        const RandomOutline r = fewEdgeOutline(seed);
+        const std::vector<uint8_t> fast = rasterise(r.polygon, r.box);
+        const std::vector<uint8_t> general = rasteriseThroughGeneralSums(r.polygon, r.box);
+        size_t differ = 0, first = fast.size();
+        for (size_t i = 0; i < fast.size(); ++i) {
+            if (fast[i] != general[i]) {
+                first = std::min(first, i);
+                ++differ;
+            }
+        }
+        ASSERT_EQ(differ, 0u) << "seed " << seed << ", box " << r.box.nx << " x " << r.box.ny << ", first at "
+                              << first % size_t(r.box.nx) << ", " << first / size_t(r.box.nx);
+    }
+}
+
+}  // namespace
