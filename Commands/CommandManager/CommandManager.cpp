@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 
 #include "Commands/CommandManager/CommandContext.h"
 #include "Commands/CommandManager/CommandDispatch.h"
@@ -65,6 +67,26 @@ constexpr ColorRow kColors[] = {
 };
 static_assert(TpCommandTable::rowsAreDisjoint(kColors));
 constexpr auto kColorIndex = TpCommandTable::buildIndex(kColors);
+
+// The ChangeColor request of each table colour, kept for the palette's usual answer (the colour as it
+// came): building and dropping a request per colour command cost more than the rest of the command.
+const TpActionRequest& keptColorRequest(const ColorRow& row) {
+    static const std::array<TpActionRequest, std::size(kColors)> requests = [] {
+        std::array<TpActionRequest, std::size(kColors)> made;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            made[i].typeName = "ChangeColor";
+            made[i].color = kColors[i].color;
+        }
+        return made;
+    }();
+    return requests[std::size_t(&row - kColors)];
+}
+
+// Bit for bit, so that a palette that answers -0 for 0 still has its own colour submitted.
+bool sameBits(const PaintColor& a, const PaintColor& b) {
+    static_assert(sizeof(PaintColor) == 4 * sizeof(float));
+    return std::memcmp(&a, &b, sizeof(PaintColor)) == 0;
+}
 
 // ---- ids that must not commit pending tool edits before they run ---------------------------------------
 struct IdRange {
@@ -284,7 +306,7 @@ bool TpCommandManager::executeCommand(int32_t id) {
         return true;
     }
     if (const ColorRow* color = facts.color) {
-        applyColorCommand(color->color);
+        applyColor(color->color, &keptColorRequest(*color));
         refresh();
         return true;
     }
@@ -344,7 +366,7 @@ bool TpCommandManager::isColorCommand(int32_t id) {
 
 void TpCommandManager::colorOfCommand(int32_t id) {
     if (const ColorRow* row = TpCommandTable::findRow(kColors, kColorIndex, id)) {
-        applyColorCommand(row->color);
+        applyColor(row->color, &keptColorRequest(*row));
     } else if (id == TpCommandId::kTransparentColor) {
         constexpr int32_t kTransparencyMode = 3;
         TpPaneControllerServices::current().setColorEditorMode(kTransparencyMode);
@@ -352,13 +374,19 @@ void TpCommandManager::colorOfCommand(int32_t id) {
     refresh();
 }
 
-void TpCommandManager::applyColorCommand(const PaintColor& color) {
+void TpCommandManager::applyColorCommand(const PaintColor& color) { applyColor(color, nullptr); }
+
+void TpCommandManager::applyColor(const PaintColor& color, const TpActionRequest* kept) {
     if (!tools().brushUsesPaintColor(tools().currentToolId())) {
         return;
     }
     PaintColor adapted = color;
     TpPaneControllerServices::current().adaptCommandColor(adapted);
-    submitColor(adapted);
+    if (kept != nullptr && sameBits(adapted, kept->color)) {
+        recorder().submit(*kept);
+    } else {
+        submitColor(adapted);
+    }
     constexpr int32_t kColorChanged = 16;
     window().brushChanged(this, kColorChanged);
     tools().activateBrushOrFillTool();
