@@ -178,9 +178,14 @@ struct IdFacts {
 
 IdFacts factsOf(int32_t id) {
     if (id >= TpCommandTable::kIndexFirst && id <= TpCommandTable::kIndexLast) {
-        const CommandFacts entry = kFacts[std::size_t(id - TpCommandTable::kIndexFirst)];
-        return {entry.rule != 0 ? &kAvailability[entry.rule - 1] : nullptr, entry.keepsPending != 0,
-                entry.color != 0 ? &kColors[entry.color - 1] : nullptr};
+        // Each byte read from the table itself: a copy of the entry went through the stack as one 16-bit
+        // store read back a byte at a time, which the processor cannot forward and stalls on.
+        const CommandFacts& entry = kFacts[std::size_t(id - TpCommandTable::kIndexFirst)];
+        const uint8_t rule = entry.rule;
+        const uint8_t keepsPending = entry.keepsPending;
+        const uint8_t color = entry.color;
+        return {rule != 0 ? &kAvailability[rule - 1] : nullptr, keepsPending != 0,
+                color != 0 ? &kColors[color - 1] : nullptr};
     }
     return {TpCommandTable::findRow(kAvailability, kAvailabilityIndex, id),
             TpCommandTable::findRow(kKeepPendingEdits, kKeepPendingIndex, id) != nullptr,
