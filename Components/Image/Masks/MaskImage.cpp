@@ -206,8 +206,11 @@ MaskImage& MaskImageManager::selectionMask() {
 }
 
 bool MaskImageManager::hasSelection() {
-    const ilTile b = selectionMask().bounds();
-    if (b.nx > 0 && b.ny > 0 && b.nz > 0)
+    // A mask without data has no part on any canvas: the canvas is asked only when the mask holds some.
+    // Commands ask this before every Copy and Cut, mostly with nothing selected.
+    const MaskImage& mask = selectionMask();
+    const ilTile data = mask.image ? dataBoundsOf(mask.image.get()) : ilTile{0, 0, 0, 0, 0, 1};
+    if (!data.isEmpty() && !ilTile::intersection(Masking::currentCanvasTile(), data).isEmpty())
         return true;
     return !polygonList.empty();
 }
