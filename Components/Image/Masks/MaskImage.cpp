@@ -179,6 +179,7 @@ MaskImageManager::~MaskImageManager() {
     clearOutlines();
     clearPolygons();
     polygonImageCache.reset();
+    selection = nullptr;
     masks.clear();
 }
 
@@ -197,12 +198,15 @@ om::RefPtr<MaskImage> MaskImageManager::getMask() {
 }
 
 MaskImage& MaskImageManager::selectionMask() {
-    auto found = masks.find(kSelectionKey);
-    if (found == masks.end()) {
-        // The map holds only masks, never null: the new entry keeps this one alive.
-        found = masks.insert(kSelectionKey, om::RefPtr<MaskImage>(new MaskImage)).first;
+    if (selection == nullptr) {
+        auto found = masks.find(kSelectionKey);
+        if (found == masks.end()) {
+            // The map holds only masks, never null: the new entry keeps this one alive.
+            found = masks.insert(kSelectionKey, om::RefPtr<MaskImage>(new MaskImage)).first;
+        }
+        selection = found.value().get();
     }
-    return *found.value();
+    return *selection;
 }
 
 bool MaskImageManager::hasSelection() {

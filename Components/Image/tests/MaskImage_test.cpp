@@ -345,6 +345,8 @@ TEST_F(Mask, TheManagersSelectionIsTheMasksPartOnTheCanvasOrItsPolygons) {
         if (c.withPolygon) {
             manager->polygons().append({new float[6]{1, 1, 9, 1, 9, 9}, 3});
         }
+        MaskImage* const selection = &manager->selectionMask();
+        EXPECT_EQ(selection, manager->findMask(MaskImageManager::kSelectionKey).get());
         canvasQueries = 0;
         EXPECT_EQ(manager->hasSelection(), c.expected);
         EXPECT_EQ(canvasQueries, c.x > -1000 ? 1 : 0);
