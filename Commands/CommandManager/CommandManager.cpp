@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 
 #include "Commands/CommandManager/CommandContext.h"
 #include "Commands/CommandManager/CommandDispatch.h"
@@ -65,6 +67,26 @@ constexpr ColorRow kColors[] = {
 };
 static_assert(TpCommandTable::rowsAreDisjoint(kColors));
 constexpr auto kColorIndex = TpCommandTable::buildIndex(kColors);
+
+// The ChangeColor request of each table colour, kept for the palette's usual answer (the colour as it
+// came): building and dropping a request per colour command cost more than the rest of the command.
+const TpActionRequest& keptColorRequest(const ColorRow& row) {
+    static const std::array<TpActionRequest, std::size(kColors)> requests = [] {
+        std::array<TpActionRequest, std::size(kColors)> made;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            made[i].typeName = "ChangeColor";
+            made[i].color = kColors[i].color;
+        }
+        return made;
+    }();
+    return requests[std::size_t(&row - kColors)];
+}
+
+// Bit for bit, so that a palette that answers -0 for 0 still has its own colour submitted.
+bool sameBits(const PaintColor& a, const PaintColor& b) {
+    static_assert(sizeof(PaintColor) == 4 * sizeof(float));
+    return std::memcmp(&a, &b, sizeof(PaintColor)) == 0;
+}
 
 // ---- ids that must not commit pending tool edits before they run ---------------------------------------
 struct IdRange {
@@ -156,9 +178,14 @@ struct IdFacts {
 
 IdFacts factsOf(int32_t id) {
     if (id >= TpCommandTable::kIndexFirst && id <= TpCommandTable::kIndexLast) {
-        const CommandFacts entry = kFacts[std::size_t(id - TpCommandTable::kIndexFirst)];
-        return {entry.rule != 0 ? &kAvailability[entry.rule - 1] : nullptr, entry.keepsPending != 0,
-                entry.color != 0 ? &kColors[entry.color - 1] : nullptr};
+        // Each byte read from the table itself: a copy of the entry went through the stack as one 16-bit
+        // store read back a byte at a time, which the processor cannot forward and stalls on.
+        const CommandFacts& entry = kFacts[std::size_t(id - TpCommandTable::kIndexFirst)];
+        const uint8_t rule = entry.rule;
+        const uint8_t keepsPending = entry.keepsPending;
+        const uint8_t color = entry.color;
+        return {rule != 0 ? &kAvailability[rule - 1] : nullptr, keepsPending != 0,
+                color != 0 ? &kColors[color - 1] : nullptr};
     }
     return {TpCommandTable::findRow(kAvailability, kAvailabilityIndex, id),
             TpCommandTable::findRow(kKeepPendingEdits, kKeepPendingIndex, id) != nullptr,
@@ -284,7 +311,7 @@ bool TpCommandManager::executeCommand(int32_t id) {
         return true;
     }
     if (const ColorRow* color = facts.color) {
-        applyColorCommand(color->color);
+        applyColor(color->color, &keptColorRequest(*color));
         refresh();
         return true;
     }
@@ -344,7 +371,7 @@ bool TpCommandManager::isColorCommand(int32_t id) {
 
 void TpCommandManager::colorOfCommand(int32_t id) {
     if (const ColorRow* row = TpCommandTable::findRow(kColors, kColorIndex, id)) {
-        applyColorCommand(row->color);
+        applyColor(row->color, &keptColorRequest(*row));
     } else if (id == TpCommandId::kTransparentColor) {
         constexpr int32_t kTransparencyMode = 3;
         TpPaneControllerServices::current().setColorEditorMode(kTransparencyMode);
@@ -352,13 +379,19 @@ void TpCommandManager::colorOfCommand(int32_t id) {
     refresh();
 }
 
-void TpCommandManager::applyColorCommand(const PaintColor& color) {
+void TpCommandManager::applyColorCommand(const PaintColor& color) { applyColor(color, nullptr); }
+
+void TpCommandManager::applyColor(const PaintColor& color, const TpActionRequest* kept) {
     if (!tools().brushUsesPaintColor(tools().currentToolId())) {
         return;
     }
     PaintColor adapted = color;
     TpPaneControllerServices::current().adaptCommandColor(adapted);
-    submitColor(adapted);
+    if (kept != nullptr && sameBits(adapted, kept->color)) {
+        recorder().submit(*kept);
+    } else {
+        submitColor(adapted);
+    }
     constexpr int32_t kColorChanged = 16;
     window().brushChanged(this, kColorChanged);
     tools().activateBrushOrFillTool();

@@ -9,6 +9,8 @@
 
 #include "Base/PaintColor.h"
 
+struct TpActionRequest;
+
 class TpCommandManager {
 public:
     TpCommandManager() = default;
@@ -52,6 +54,8 @@ public:
     bool isExecuting() const { return executing; }
 
 private:
+    // applyColorCommand; submits `kept` when the palette leaves the colour as it is and kept holds it.
+    void applyColor(const PaintColor& color, const TpActionRequest* kept);
     // The window controller's after-command hook and cursor refresh.
     void refresh();
 

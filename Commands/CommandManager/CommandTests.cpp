@@ -61,7 +61,7 @@ bool hasPositiveExtent(ilImage* image) {
     if (image == nullptr) {
         return false;
     }
-    if (auto* own = dynamic_cast<ilKVDImage*>(image)) {
+    if (ilKVDImage* own = image->asKVDImage()) {
         ilTile box;
         own->getDataBounds(box);
         return !box.isEmpty();

@@ -3,6 +3,7 @@
 // and the cancel key.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -222,6 +223,46 @@ TEST_F(CommandManagerTest, ColourCommandsRespectTheBrushAndThePalette) {
     journal.clear();
     manager.colorOfCommand(576);
     EXPECT_EQ(journal.lines, (Lines{"window.afterCommand", "window.refreshCursor"}));
+}
+
+// Every table colour goes out bit for bit as the table has it, the second time from the kept request; a
+// palette that replaces the colour has its own colour submitted, which the kept request never takes on.
+TEST_F(CommandManagerTest, ColourCommandsSubmitThePalettesColourAroundTheKeptRequests) {
+    const auto bitsOf = [](const PaintColor& c) {
+        return std::vector<uint32_t>{std::bit_cast<uint32_t>(c.red), std::bit_cast<uint32_t>(c.green),
+                                     std::bit_cast<uint32_t>(c.blue), std::bit_cast<uint32_t>(c.alpha)};
+    };
+    const PaintColor replaced[] = {{0.25f, 0.5f, 0.75f, 0.4f}, {-0.0f, 0, 0, 1}};
+    for (int32_t id = 556; id <= 573; ++id) {
+        if (id == 559) {
+            continue;
+        }
+        SCOPED_TRACE(id);
+        recorder.submitted.clear();
+        panes.replaceColor = false;
+        ASSERT_TRUE(manager.executeCommand(id));
+        ASSERT_TRUE(manager.executeCommand(id));
+        for (const PaintColor& replacement : replaced) {
+            panes.replaceColor = true;
+            panes.replacement = replacement;
+            ASSERT_TRUE(manager.executeCommand(id));
+        }
+        panes.replaceColor = false;
+        manager.colorOfCommand(id);
+        manager.applyColorCommand(recorder.submitted[0].color);
+        ASSERT_EQ(recorder.submitted.size(), 6u);
+        const std::vector<uint32_t> table = bitsOf(recorder.submitted[0].color);
+        for (std::size_t i : {1u, 4u, 5u}) {
+            EXPECT_EQ(bitsOf(recorder.submitted[i].color), table) << i;
+        }
+        EXPECT_EQ(bitsOf(recorder.submitted[2].color), bitsOf(replaced[0]));
+        EXPECT_EQ(bitsOf(recorder.submitted[3].color), bitsOf(replaced[1])) << "-0 stays -0";
+        for (const TpActionRequest& request : recorder.submitted) {
+            EXPECT_STREQ(request.typeName, "ChangeColor");
+            EXPECT_EQ(request.brushType, 0);
+            EXPECT_TRUE(request.file.isEmpty());
+        }
+    }
 }
 
 TEST_F(CommandManagerTest, HeldKeysBeginAndEndTheirTools) {

@@ -16,6 +16,7 @@
 #include "Image/Base/ImageTypes.h"
 
 class ilImage;
+class ilKVDImage;
 class ilKVMemoryImg;
 class ilPage;
 struct ilPageRequest;
@@ -204,6 +205,9 @@ public:
     virtual void fromInputValue(void** out, void* in) { *out = in; }
     // The image under a view (sub-images ask their parent); null otherwise.
     virtual ilImage* underlyingImage() { return nullptr; }
+    // This image as one of the program's own images, else null: what dynamic_cast<ilKVDImage*> answers,
+    // without the walk through the type hierarchy that queries asked on every command cannot afford.
+    virtual ilKVDImage* asKVDImage() { return nullptr; }
 
     // ---- pages ---------------------------------------------------------------------------------------
     // Hands out the pages whose origins the records name (see Image/Page.h).

@@ -16,6 +16,8 @@ public:
     // Stores the dead signature and serial 0 before anything is released.
     ~ilKVDImage() override;
 
+    ilKVDImage* asKVDImage() final { return this; }
+
     // Replaces the source by another live image of this family; null, the current source or another kind
     // of image change nothing.
     virtual void setSourceImage(ilImage* image);

@@ -179,6 +179,7 @@ MaskImageManager::~MaskImageManager() {
     clearOutlines();
     clearPolygons();
     polygonImageCache.reset();
+    selection = nullptr;
     masks.clear();
 }
 
@@ -197,17 +198,23 @@ om::RefPtr<MaskImage> MaskImageManager::getMask() {
 }
 
 MaskImage& MaskImageManager::selectionMask() {
-    auto found = masks.find(kSelectionKey);
-    if (found == masks.end()) {
-        // The map holds only masks, never null: the new entry keeps this one alive.
-        found = masks.insert(kSelectionKey, om::RefPtr<MaskImage>(new MaskImage)).first;
+    if (selection == nullptr) {
+        auto found = masks.find(kSelectionKey);
+        if (found == masks.end()) {
+            // The map holds only masks, never null: the new entry keeps this one alive.
+            found = masks.insert(kSelectionKey, om::RefPtr<MaskImage>(new MaskImage)).first;
+        }
+        selection = found.value().get();
     }
-    return *found.value();
+    return *selection;
 }
 
 bool MaskImageManager::hasSelection() {
-    const ilTile b = selectionMask().bounds();
-    if (b.nx > 0 && b.ny > 0 && b.nz > 0)
+    // A mask without data has no part on any canvas: the canvas is asked only when the mask holds some.
+    // Commands ask this before every Copy and Cut, mostly with nothing selected.
+    const MaskImage& mask = selectionMask();
+    const ilTile data = mask.image ? dataBoundsOf(mask.image.get()) : ilTile{0, 0, 0, 0, 0, 1};
+    if (!data.isEmpty() && !ilTile::intersection(Masking::currentCanvasTile(), data).isEmpty())
         return true;
     return !polygonList.empty();
 }

@@ -128,6 +128,9 @@ private:
     static void clearPolylines(omArrayOf<OutlinePolyline>& list);
 
     omMapOf<int32_t, om::RefPtr<MaskImage>> masks;
+    // The selection's entry of masks, kept from its creation: entries are only ever added, so the
+    // questions asked before every command need not search the map.
+    MaskImage* selection = nullptr;
     omArrayOf<OutlinePolyline> outlineList;
     omArrayOf<OutlinePolyline> polygonList;
     om::RefPtr<ilSmartImage> polygonImageCache;

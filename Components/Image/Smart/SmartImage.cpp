@@ -395,14 +395,18 @@ ilTile ilSmartImage::getDataBounds(ilTile& out) {
     SmartImageLock hold;
     if (fixedBoundsOn != 0)
         setBounds(fixedBounds, false);
-    dataBounds.x = pageMap.boundsX;
-    dataBounds.y = pageMap.boundsY;
-    dataBounds.nx = pageMap.boundsW;
-    dataBounds.ny = pageMap.boundsH;
+    // Built in a local and stored whole: the field-by-field stores read straight back as one box stalled
+    // the load on every call.
+    ilTile bounds = dataBounds;
+    bounds.x = pageMap.boundsX;
+    bounds.y = pageMap.boundsY;
+    bounds.nx = pageMap.boundsW;
+    bounds.ny = pageMap.boundsH;
     if (fixedBoundsOn != 0)
-        dataBounds = fixedBounds;
-    committedBounds = dataBounds;
-    out = dataBounds;
+        bounds = fixedBounds;
+    dataBounds = bounds;
+    committedBounds = bounds;
+    out = bounds;
     return out;
 }
 

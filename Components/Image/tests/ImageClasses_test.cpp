@@ -12,6 +12,8 @@
 #include "Image/Memory/ConstImg.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Memory/SubImg.h"
+#include "Image/Smart/SmartImage.h"
+#include "Image/Tiled/TiledImageAdapter.h"
 
 namespace {
 
@@ -188,6 +190,21 @@ TEST(KVDImage, SourceLinksAndSerials) {
     EXPECT_EQ(s->refCount, 1);
     ASSERT_EQ(s2->validate(), 0);
     EXPECT_EQ(static_cast<const uint8_t*>(s2->pixelData)[3], 44);
+}
+
+TEST(KVDImage, TheTypeQueryAnswersAsTheCast) {
+    om::RefPtr<ilKVMemoryImg> memory(new ilKVMemoryImg(2, 2, 1, 1, ilUChar, ilInterleaved));
+    om::RefPtr<ilSmartImage> smart(new ilSmartImage(ilPixel()));
+    om::RefPtr<ilOMTiledImage> tiled(new ilOMTiledImage());
+    om::RefPtr<ilConstImg> constant(new ilConstImg());
+    om::RefPtr<ilSubImg> sub(new ilSubImg(memory.get(), nullptr));
+    for (ilImage* image : {static_cast<ilImage*>(memory.get()), static_cast<ilImage*>(smart.get()),
+                           static_cast<ilImage*>(tiled.get()), static_cast<ilImage*>(constant.get()),
+                           static_cast<ilImage*>(sub.get())}) {
+        EXPECT_EQ(image->asKVDImage(), dynamic_cast<ilKVDImage*>(image));
+    }
+    EXPECT_NE(smart->asKVDImage(), nullptr);
+    EXPECT_EQ(constant->asKVDImage(), nullptr);
 }
 
 TEST(KVMemoryImg, FastPathsMatchTheGeneralCopy) {

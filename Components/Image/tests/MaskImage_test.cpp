@@ -313,6 +313,48 @@ TEST_F(Mask, SelectAllClearAndTheWholeCanvasFlag) {
     EXPECT_TRUE(mask->isEmpty());
 }
 
+// The manager has a selection when its mask has a part on the canvas or it holds polygons, the answer
+// of the mask's bounds; an empty mask does not ask the canvas.
+TEST_F(Mask, TheManagersSelectionIsTheMasksPartOnTheCanvasOrItsPolygons) {
+    static int32_t canvasQueries = 0;
+    canvasRectQuery = [](int32_t) {
+        ++canvasQueries;
+        return CanvasRect{0, 0, 300, 200};
+    };
+    struct Case {
+        const char* name;
+        int32_t x, y;  // a set pixel, or none for x < -1000
+        bool withPolygon;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"empty", -2000, 0, false, false},       {"empty with a polygon", -2000, 0, true, true},
+        {"inside", 10, 20, false, true},         {"on the last pixel", 299, 199, false, true},
+        {"beyond the canvas", 300, 50, false, false}, {"left of it", -1, 50, false, false},
+        {"beyond, with a polygon", 500, 500, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        om::RefPtr<MaskImageManager> manager(new MaskImageManager);
+        if (c.x > -1000) {
+            const uint8_t on = 255;
+            ASSERT_EQ(manager->selectionMask().getImage()->setTile(c.x, c.y, 0, 1, 1, 1, &on, c.x, c.y, 0, 1, 1, 1,
+                                                                   nullptr),
+                      0);
+        }
+        if (c.withPolygon) {
+            manager->polygons().append({new float[6]{1, 1, 9, 1, 9, 9}, 3});
+        }
+        MaskImage* const selection = &manager->selectionMask();
+        EXPECT_EQ(selection, manager->findMask(MaskImageManager::kSelectionKey).get());
+        canvasQueries = 0;
+        EXPECT_EQ(manager->hasSelection(), c.expected);
+        EXPECT_EQ(canvasQueries, c.x > -1000 ? 1 : 0);
+        EXPECT_EQ(manager->hasSelection(), !manager->selectionMask().bounds().isEmpty() || c.withPolygon);
+        manager->clearPolygons();
+    }
+}
+
 TEST_F(Mask, ManagerPolygonsBoundsEdgesAndTheCachedImage) {
     om::RefPtr<MaskImageManager> manager(new MaskImageManager);
     EXPECT_EQ(manager->getMask(), manager->getMask());

@@ -105,6 +105,24 @@ TEST_F(SmartImage, BoundsGrowTightenAndShrinkWrap) {
     EXPECT_EQ(pixel(image.get(), 3000, 3000), 9u);
     EXPECT_TRUE(ilTile::contains(image->getDataBounds(b), {3000, 3000, 0, 1, 1, 1}));
 
+    // The answer is also the image's data and committed bounds, pinned or not.
+    for (const int32_t pinned : {0, 1}) {
+        image->fixedBounds = {4, 8, 0, 64, 32, 1};
+        image->fixedBoundsOn = pinned;
+        const ilTile answer = image->getDataBounds(b);
+        EXPECT_TRUE(sameBox(b, answer));
+        EXPECT_TRUE(sameBox(image->dataBounds, answer));
+        EXPECT_TRUE(sameBox(image->committedBounds, answer));
+        EXPECT_EQ(answer.z, 0);
+        EXPECT_EQ(answer.nz, 1);
+        if (pinned != 0) {
+            EXPECT_TRUE(sameBox(answer, image->fixedBounds));
+        } else {
+            EXPECT_EQ(answer.nx, image->pageMap.boundsW);
+        }
+    }
+    image->fixedBoundsOn = 0;
+
     const ilTile before = image->getDataBounds(b);
     image->extendToRegion(nullptr, false);
     EXPECT_TRUE(sameBox(image->getDataBounds(b), before));
