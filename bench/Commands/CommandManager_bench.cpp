@@ -1,14 +1,17 @@
 // The command manager's own cost, with the services of a program that has no windows yet (every tool,
 // view and window call does nothing): executeCommand over the ids that have dispatch rows, colours and a
-// brush command, against a plain std::unordered_map from the same ids to do-nothing handlers (and the table lookup alone
-// against the map's); and the
+// brush command, against a plain std::unordered_map from the same ids to do-nothing handlers: one handler for
+// all (BM_ExecuteCommand) and one of its own for each id (BM_ExecuteCommandDistinct); the table lookup alone
+// against the map's; and the
 // menu tests a menu update runs (every item of the menu table) against the same tests reached through a
 // std::unordered_map of the same command numbers. The open document is a still image whose layer stack
 // holds one painted layer, so the availability tests read a real paint manager.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -103,6 +106,35 @@ void BM_ExecuteCommand_reference(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(ids.size()));
 }
 
+// The map as a program's own would hold it: a handler of its own for each id (each adds a different
+// number, so that none is folded into another), so that the target of the call changes from one id to the
+// next as it does for ours. With one handler for every id the call above always goes to the same place and
+// is always predicted, which no dispatch of distinct commands is.
+template <std::size_t... N>
+std::array<void (*)(), sizeof...(N)> distinctHandlers(std::index_sequence<N...>) {
+    return {+[] { g_handled += long(N) + 1; }...};
+}
+
+void BM_ExecuteCommandDistinct_reference(benchmark::State& state) {
+    static const auto handlers = distinctHandlers(std::make_index_sequence<256>());
+    std::unordered_map<int32_t, void (*)()> table;
+    std::size_t next = 0;
+    for (int32_t id : commandIds()) {
+        table.emplace(id, handlers[next++ % handlers.size()]);
+    }
+    const std::vector<int32_t>& ids = commandIds();
+    for (auto _ : state) {
+        for (int32_t id : ids) {
+            const auto found = table.find(id);
+            if (found != table.end()) {
+                found->second();
+            }
+        }
+        benchmark::DoNotOptimize(g_handled);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(ids.size()));
+}
+
 // The lookup alone: the dispatch table's compile-time index against the map's hash lookup.
 void BM_DispatchLookup_ours(benchmark::State& state) {
     const std::vector<int32_t>& ids = commandIds();
@@ -165,6 +197,8 @@ void BM_MenuTests_reference(benchmark::State& state) {
 
 BENCHMARK(BM_ExecuteCommand_ours)->Name("BM_ExecuteCommand/ours");
 BENCHMARK(BM_ExecuteCommand_reference)->Name("BM_ExecuteCommand/reference");
+BENCHMARK(BM_ExecuteCommand_ours)->Name("BM_ExecuteCommandDistinct/ours");
+BENCHMARK(BM_ExecuteCommandDistinct_reference)->Name("BM_ExecuteCommandDistinct/reference");
 BENCHMARK(BM_DispatchLookup_ours)->Name("BM_DispatchLookup/ours");
 BENCHMARK(BM_DispatchLookup_reference)->Name("BM_DispatchLookup/reference");
 BENCHMARK(BM_MenuTests_ours)->Name("BM_MenuTests/ours");
