@@ -9,6 +9,8 @@ import json
 import os
 import subprocess
 
+import numpy as np
+
 from quillstead_e2e import SLOW, Session, read_image, wait_until
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "resources", "brushes",
@@ -33,9 +35,8 @@ def bands_of(image):
     """The runs of rows holding ink, top to bottom, each with its darkness and ink count."""
     from PIL import Image
     grey = Image.alpha_composite(Image.new("RGBA", image.size, (255, 255, 255, 255)), image).convert("L")
-    width, height = grey.size
-    px = grey.load()
-    rows = [[px[x, y] for x in range(width) if px[x, y] < 245] for y in range(height)]
+    pixels = np.asarray(grey)
+    rows = [row[row < 245].tolist() for row in pixels]
     bands, start = [], None
     for y, ink in enumerate(rows + [[]]):
         if len(ink) > 10 and start is None:

@@ -8,6 +8,8 @@ import os
 import sys
 import time
 
+import numpy as np
+
 from quillstead_e2e import SLOW, Session, saved_picture, wait_until
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -28,11 +30,9 @@ def option_button(bar, index):
 
 def painted(image):
     """The set of painted (darker than the paper) pixels of the saved composite."""
-    grey = image.convert("LA")
-    width, height = grey.size
-    data = grey.load()
-    return {(x, y) for y in range(height) for x in range(width)
-            if data[x, y][1] > 64 and data[x, y][0] < 200}
+    grey = np.asarray(image.convert("LA"))
+    ys, xs = np.nonzero((grey[..., 1] > 64) & (grey[..., 0] < 200))
+    return set(zip(xs.tolist(), ys.tolist()))
 
 
 def near(points, x, y, r):
