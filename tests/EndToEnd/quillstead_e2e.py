@@ -227,32 +227,56 @@ class Node:
                 yield from c.walk(depth + 1, limit)
 
     def find(self, role=None, name=None, label=None, visible=True):
-        """The first node below this one with that role and name (a string or a compiled pattern)."""
-        for n in self.walk():
-            try:
-                if role is not None and n.role != role:
-                    continue
-                if name is not None and not _matches(name, n.name):
-                    continue
-                if label is not None and not _matches(label, n.label):
-                    continue
-                if visible:
-                    r = n.rect
-                    if r.w <= 0 or r.h <= 0:
-                        continue
-                    # A QML page's items keep their places while their window is hidden.
-                    if not n.has_state(_showing_state()):
-                        continue
-            except _vanished_error():
-                continue  # closed while it was read: it is no longer on the screen
-            return n
+        """The first node below this one with that role and name (a string or a compiled pattern).
+
+        Looking for a visible object of a role that is no item of a view, a node that is not showing is
+        passed over with everything under it: nothing under a hidden widget shows but the rows and cells of
+        item views (a closed combo box's list), which take their state from the view's rows alone. The first
+        two levels (the application and its windows) are walked whole, as their states may not be set."""
+        prune = visible and role is not None and role not in _VIEW_ITEM_ROLES
+        return self._find(role, name, label, visible, prune, 0, 40)
+
+    def _find(self, role, name, label, visible, prune, depth, limit):
+        enter = True
+        try:
+            if prune:
+                # Asked first and once: it decides both whether this node can match and whether to go in.
+                showing = self.has_state(_showing_state())
+                enter = showing or depth < 2
+                if showing and self._fits(role, name, label) and self._placed():
+                    return self
+            elif self._fits(role, name, label) and (not visible or (self._placed()
+                                                                    and self.has_state(_showing_state()))):
+                return self
+        except _vanished_error():
+            pass  # closed while it was read: it is no longer on the screen
+        if depth < limit and enter:
+            for c in self.children():
+                found = c._find(role, name, label, visible, prune, depth + 1, limit)
+                if found is not None:
+                    return found
         return None
+
+    def _placed(self):
+        r = self.rect
+        return r.w > 0 and r.h > 0
+
+    def _fits(self, role, name, label):
+        if role is not None and self.role != role:
+            return False
+        if name is not None and not _matches(name, self.name):
+            return False
+        return label is None or _matches(label, self.label)
 
     def dump(self):
         lines = []
         for n in self.walk():
             lines.append(f"{n.role} {n.name!r} {n.rect}")
         return "\n".join(lines)
+
+
+# The roles of the rows and cells of item views, which show by their view's rows, not by their widget.
+_VIEW_ITEM_ROLES = ("list item", "table cell", "tree item", "table row", "table column header", "table row header")
 
 
 def _showing_state():
@@ -339,6 +363,7 @@ class Session:
         self.shots = 0
         self._last_press = None  # (time of its release, x, y) of the last press
         self._threads = _ThreadTimes()
+        self._app = None  # (program, its application node)
 
     # Folders and files of the run.
     def folder(self, name):
@@ -599,13 +624,21 @@ class Session:
 
     # The accessibility tree.
     def app(self):
+        """The program's application object. Each poll asks for it: the one of the running program is kept
+        once the accessibility bus names that program's process as its owner."""
         import pyatspi
 
+        if self._app is not None and self._app[0] is self.program and self.running():
+            return self._app[1]
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             a = desktop.getChildAtIndex(i)
             if a is not None and a.name == "Quillstead":
-                return Node(a, self._answering_reading)
+                node = Node(a, self._answering_reading)
+                with contextlib.suppress(_vanished_error()):
+                    if self.running() and a.get_process_id() == self.program.pid:
+                        self._app = (self.program, node)
+                return node
         return None
 
     def find(self, role=None, name=None, label=None, timeout=10.0, visible=True):
