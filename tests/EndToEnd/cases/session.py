@@ -197,9 +197,7 @@ def steady(r, timeout=10.0):
     looks = [r.look()]
 
     def same_as_before(picture):
-        from PIL import ImageChops
-
-        same = ImageChops.difference(looks[-1], picture).getbbox() is None
+        same = picture.size == looks[-1].size and picture.tobytes() == looks[-1].tobytes()
         looks.append(picture)
         return same
 
