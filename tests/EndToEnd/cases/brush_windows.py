@@ -9,8 +9,6 @@ import json
 import os
 import subprocess
 
-import numpy as np
-
 from quillstead_e2e import SLOW, Session, read_image, wait_until
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "resources", "brushes",
@@ -33,7 +31,9 @@ def tool_window(s, title):
 
 def bands_of(image):
     """The runs of rows holding ink, top to bottom, each with its darkness and ink count."""
+    import numpy as np
     from PIL import Image
+
     grey = Image.alpha_composite(Image.new("RGBA", image.size, (255, 255, 255, 255)), image).convert("L")
     pixels = np.asarray(grey)
     rows = [row[row < 245].tolist() for row in pixels]

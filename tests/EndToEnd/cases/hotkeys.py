@@ -6,8 +6,6 @@ and tiffinfo."""
 import os
 import time
 
-import numpy as np
-
 from quillstead_e2e import E2EError, SLOW, Session, saved_picture as save, wait_until
 
 
@@ -27,6 +25,7 @@ INK = 240
 
 def mirrored_share(image):
     """The share of the inked pixels of the lower half whose mirror image across the middle row is inked too."""
+    import numpy as np
     from PIL import Image, ImageFilter, ImageOps
 
     plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
@@ -41,6 +40,7 @@ def mirrored_share(image):
 
 def _grey_over_white(image):
     """The saved image over white paper in grey levels, made once per image: a case asks many columns."""
+    import numpy as np
     from PIL import Image
 
     grey = getattr(image, "_grey_over_white", None)

@@ -8,8 +8,6 @@ import os
 import sys
 import time
 
-import numpy as np
-
 from quillstead_e2e import SLOW, Session, saved_picture, wait_until
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -30,6 +28,8 @@ def option_button(bar, index):
 
 def painted(image):
     """The set of painted (darker than the paper) pixels of the saved composite."""
+    import numpy as np
+
     grey = np.asarray(image.convert("LA"))
     ys, xs = np.nonzero((grey[..., 1] > 64) & (grey[..., 0] < 200))
     return set(zip(xs.tolist(), ys.tolist()))

@@ -7,8 +7,6 @@ window tree, looks from screenshots left in the artifacts folder."""
 import os
 import re
 
-import numpy as np
-
 from quillstead_e2e import SLOW, E2EError, Session, run_tool, wait_until
 
 # Panel layout in its own pixels (scale 1): grip 18, left palette 84, then the middle section.
@@ -332,6 +330,8 @@ def test_a_short_first_stroke_on_a_new_flipbook_shows_at_once():
 
 def red_centre(shot, below):
     """The centre of the red pixels of the screen above y = below (the canvas, not the timeline's cells)."""
+    import numpy as np
+
     pixels = np.asarray(shot)[0:below:2, 0::2, :3].astype(np.int64)
     ys, xs = np.nonzero((pixels[..., 0] > 150) & (pixels[..., 1] < 70) & (pixels[..., 2] < 70))
     return (int(xs.sum()) * 2 / len(xs), int(ys.sum()) * 2 / len(ys)) if len(xs) else None

@@ -6,8 +6,6 @@ The saved pictures are read with Pillow after tiffinfo; the selection is read of
 canvas outside it is tinted. The lagoon's undo spot undoes the last stroke. A screenshot of the canvas
 with the lagoon, the tool pane and the select tool's options bar is left in the artifacts."""
 
-import numpy as np
-
 from quillstead_e2e import SLOW, Rect, Session, painted_box, saved_picture, wait_until
 
 # The pane's entries from the left (-2 a separator of 5 pixels); buttons are 40 pixels wide after the
@@ -45,6 +43,8 @@ def look(shot, centre):
 
 def differs(a, b, threshold=6.0):
     """Mean absolute grey difference of two equal crops above the threshold."""
+    import numpy as np
+
     pa, pb = np.asarray(a, dtype=np.int64), np.asarray(b, dtype=np.int64)
     return int(np.abs(pa - pb).sum()) / pa.size > threshold
 
