@@ -1328,19 +1328,22 @@ def write_png(image, path):
     import struct
     import zlib
 
-    import numpy as np
-
-    pixels = np.asarray(image if image.mode == "RGB" else image.convert("RGB"))
-    height, width = pixels.shape[:2]
-    rows = np.zeros((height, 1 + 3 * width), np.uint8)  # each row led by its filter type, 0: none
-    rows[:, 1:] = pixels.reshape(height, -1)
+    rgb = image if image.mode == "RGB" else image.convert("RGB")
+    width, height = rgb.size
+    pixels, stride = memoryview(rgb.tobytes()), 3 * width
+    packer = zlib.compressobj(1)
+    parts = []
+    for y in range(height):
+        parts.append(packer.compress(b"\0"))  # the row's filter type: none
+        parts.append(packer.compress(pixels[y * stride:(y + 1) * stride]))
+    parts.append(packer.flush())
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
+                + chunk(b"IDAT", b"".join(parts)) + chunk(b"IEND", b""))
 
 
 def run_tool(*args, timeout=120):
