@@ -227,32 +227,56 @@ class Node:
                 yield from c.walk(depth + 1, limit)
 
     def find(self, role=None, name=None, label=None, visible=True):
-        """The first node below this one with that role and name (a string or a compiled pattern)."""
-        for n in self.walk():
-            try:
-                if role is not None and n.role != role:
-                    continue
-                if name is not None and not _matches(name, n.name):
-                    continue
-                if label is not None and not _matches(label, n.label):
-                    continue
-                if visible:
-                    r = n.rect
-                    if r.w <= 0 or r.h <= 0:
-                        continue
-                    # A QML page's items keep their places while their window is hidden.
-                    if not n.has_state(_showing_state()):
-                        continue
-            except _vanished_error():
-                continue  # closed while it was read: it is no longer on the screen
-            return n
+        """The first node below this one with that role and name (a string or a compiled pattern).
+
+        Looking for a visible object of a role that is no item of a view, a node that is not showing is
+        passed over with everything under it: nothing under a hidden widget shows but the rows and cells of
+        item views (a closed combo box's list), which take their state from the view's rows alone. The first
+        two levels (the application and its windows) are walked whole, as their states may not be set."""
+        prune = visible and role is not None and role not in _VIEW_ITEM_ROLES
+        return self._find(role, name, label, visible, prune, 0, 40)
+
+    def _find(self, role, name, label, visible, prune, depth, limit):
+        enter = True
+        try:
+            if prune:
+                # Asked first and once: it decides both whether this node can match and whether to go in.
+                showing = self.has_state(_showing_state())
+                enter = showing or depth < 2
+                if showing and self._fits(role, name, label) and self._placed():
+                    return self
+            elif self._fits(role, name, label) and (not visible or (self._placed()
+                                                                    and self.has_state(_showing_state()))):
+                return self
+        except _vanished_error():
+            pass  # closed while it was read: it is no longer on the screen
+        if depth < limit and enter:
+            for c in self.children():
+                found = c._find(role, name, label, visible, prune, depth + 1, limit)
+                if found is not None:
+                    return found
         return None
+
+    def _placed(self):
+        r = self.rect
+        return r.w > 0 and r.h > 0
+
+    def _fits(self, role, name, label):
+        if role is not None and self.role != role:
+            return False
+        if name is not None and not _matches(name, self.name):
+            return False
+        return label is None or _matches(label, self.label)
 
     def dump(self):
         lines = []
         for n in self.walk():
             lines.append(f"{n.role} {n.name!r} {n.rect}")
         return "\n".join(lines)
+
+
+# The roles of the rows and cells of item views, which show by their view's rows, not by their widget.
+_VIEW_ITEM_ROLES = ("list item", "table cell", "tree item", "table row", "table column header", "table row header")
 
 
 def _showing_state():
@@ -339,6 +363,7 @@ class Session:
         self.shots = 0
         self._last_press = None  # (time of its release, x, y) of the last press
         self._threads = _ThreadTimes()
+        self._app = None  # (program, its application node)
 
     # Folders and files of the run.
     def folder(self, name):
@@ -599,13 +624,21 @@ class Session:
 
     # The accessibility tree.
     def app(self):
+        """The program's application object. Each poll asks for it: the one of the running program is kept
+        once the accessibility bus names that program's process as its owner."""
         import pyatspi
 
+        if self._app is not None and self._app[0] is self.program and self.running():
+            return self._app[1]
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             a = desktop.getChildAtIndex(i)
             if a is not None and a.name == "Quillstead":
-                return Node(a, self._answering_reading)
+                node = Node(a, self._answering_reading)
+                with contextlib.suppress(_vanished_error()):
+                    if self.running() and a.get_process_id() == self.program.pid:
+                        self._app = (self.program, node)
+                return node
         return None
 
     def find(self, role=None, name=None, label=None, timeout=10.0, visible=True):
@@ -833,8 +866,7 @@ class Session:
         name = name or f"shot-{self.shots:02d}"
         path = os.path.join(self.artifacts, f"{name}.png")
         image = grab_screen(self.display)
-        # The file is for people to look at: light compression is four times faster than the default.
-        image.save(path, compress_level=1)
+        write_png(image, path)
         return image
 
     def look(self):
@@ -926,6 +958,8 @@ def _load_xlib():
                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
         lib.XDisplayWidth.argtypes = lib.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.XDefaultVisual.restype = ctypes.c_void_p
+        lib.XDefaultVisual.argtypes = lib.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
         # Xlib's own handler ends the process on any protocol error: record it and let the call fail.
         handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
         lib.qs_error_handler = handler_type(lambda display, event: _x_errors.append(1) or 0)
@@ -983,7 +1017,10 @@ def _own_x_connection(display):
 
 def close_x_connection(display):
     connection = _x_connections.pop(display, None)
+    shared = _x_shared_images.pop(display, None)
     if connection is not None:
+        if shared is not None:
+            _release_shared_image(_load_xlib(), connection, shared, attached=True)
         _load_xlib().XCloseDisplay(connection)
 
 
@@ -1170,27 +1207,143 @@ def window_viewable(display, wid):
         return attributes is not None and attributes.map_state == 2
 
 
+class _XShmSegmentInfo(ctypes.Structure):
+    _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int), ("shmaddr", ctypes.c_void_p),
+                ("readOnly", ctypes.c_int)]
+
+
+_x_shared_images = {}  # display name -> (XImage pointer, its segment's info), or None where there is none
+_xext = None
+_libc = None
+
+
+def _load_xext():
+    """libXext's MIT-SHM calls and libc's shared memory calls, or None when either is missing."""
+    global _xext, _libc
+    if _xext is None:
+        try:
+            ext = ctypes.CDLL(ctypes.util.find_library("Xext") or "libXext.so.6")
+            libc = ctypes.CDLL(ctypes.util.find_library("c") or "libc.so.6", use_errno=True)
+        except OSError:
+            _xext = False
+            return None
+        ext.XShmQueryExtension.argtypes = [ctypes.c_void_p]
+        ext.XShmCreateImage.restype = ctypes.POINTER(_XImage)
+        ext.XShmCreateImage.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_void_p,
+                                        ctypes.POINTER(_XShmSegmentInfo), ctypes.c_uint, ctypes.c_uint]
+        ext.XShmAttach.argtypes = ext.XShmDetach.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XShmSegmentInfo)]
+        ext.XShmGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XImage), ctypes.c_int,
+                                     ctypes.c_int, ctypes.c_ulong]
+        libc.shmget.argtypes = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int]
+        libc.shmat.restype = ctypes.c_void_p
+        libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        libc.shmdt.argtypes = [ctypes.c_void_p]
+        libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
+        _xext, _libc = ext, libc
+    return _xext or None
+
+
+def _release_shared_image(lib, connection, shared, attached):
+    shot, info = shared
+    if attached:
+        _xext.XShmDetach(connection, ctypes.byref(info))
+        lib.XSync(connection, 0)
+    lib.XDestroyImage(shot)  # the structure only: the segment is libc's
+    _libc.shmdt(ctypes.c_void_p(info.shmaddr))
+
+
+def _shared_image(lib, connection, display, width, height):
+    """A screen-sized image in memory shared with the X server (MIT-SHM), made once per display: the server
+    copies the screen into it instead of sending it down the socket, which cost both ends more than the
+    checks that read it. None where the server or the system offers none."""
+    if display in _x_shared_images:
+        return _x_shared_images[display]
+    _x_shared_images[display] = None
+    ext = _load_xext()
+    if ext is None or not ext.XShmQueryExtension(connection):
+        return None
+    info = _XShmSegmentInfo()
+    shot = ext.XShmCreateImage(connection, lib.XDefaultVisual(connection, 0), lib.XDefaultDepth(connection, 0), 2,
+                               None, ctypes.byref(info), width, height)
+    if not shot:
+        return None
+    info.shmid = _libc.shmget(0, shot.contents.bytes_per_line * shot.contents.height, 0o1600)  # IPC_CREAT, 0600
+    if info.shmid < 0:
+        lib.XDestroyImage(shot)
+        return None
+    address = _libc.shmat(info.shmid, None, 0)
+    if address in (None, ctypes.c_void_p(-1).value):
+        _libc.shmctl(info.shmid, 0, None)
+        lib.XDestroyImage(shot)
+        return None
+    info.shmaddr = shot.contents.data = address
+    info.readOnly = 0
+    del _x_errors[:]
+    attached = ext.XShmAttach(connection, ctypes.byref(info))
+    lib.XSync(connection, 0)
+    _libc.shmctl(info.shmid, 0, None)  # IPC_RMID: the segment goes once both sides have let it go
+    if not attached or _x_errors:
+        del _x_errors[:]
+        _release_shared_image(lib, connection, (shot, info), attached=False)
+        return None
+    _x_shared_images[display] = (shot, info)
+    return _x_shared_images[display]
+
+
 def grab_screen(display):
-    """The root window of an X display as an RGB PIL image, read in-process with XGetImage (what ImageMagick's
-    `import -window root` asks the server for, without a program's start and a PNG's round trip)."""
+    """The root window of an X display as an RGB PIL image, read in-process (what ImageMagick's `import -window
+    root` asks the server for, without a program's start and a PNG's round trip): through shared memory
+    where the server offers it, else with XGetImage."""
     from PIL import Image
+
+    def picture(x):
+        if x.bits_per_pixel != 32 or x.byte_order != 0 or x.red_mask != 0xFF0000 or x.blue_mask != 0xFF:
+            raise E2EError(f"unexpected screen format: {x.bits_per_pixel} bits, order {x.byte_order}")
+        data = (ctypes.c_char * (x.bytes_per_line * x.height)).from_address(x.data)
+        return Image.frombytes("RGB", (x.width, x.height), data, "raw", "BGRX", x.bytes_per_line, 1)
 
     with _x_connection(display) as (lib, connection):
         width, height = lib.XDisplayWidth(connection, 0), lib.XDisplayHeight(connection, 0)
         all_planes, z_pixmap = ctypes.c_ulong(-1).value, 2
+        root = lib.XDefaultRootWindow(connection)
+        shared = _shared_image(lib, connection, display, width, height)
+        if shared is not None:
+            del _x_errors[:]
+            if _xext.XShmGetImage(connection, root, shared[0], 0, 0, all_planes) and not _x_errors:
+                return picture(shared[0].contents)
         del _x_errors[:]
-        shot = lib.XGetImage(connection, lib.XDefaultRootWindow(connection), 0, 0, width, height, all_planes,
-                             z_pixmap)
+        shot = lib.XGetImage(connection, root, 0, 0, width, height, all_planes, z_pixmap)
         if not shot or _x_errors:
             raise E2EError(f"the X server of {display} gave no screen image")
         try:
-            x = shot.contents
-            if x.bits_per_pixel != 32 or x.byte_order != 0 or x.red_mask != 0xFF0000 or x.blue_mask != 0xFF:
-                raise E2EError(f"unexpected screen format: {x.bits_per_pixel} bits, order {x.byte_order}")
-            data = ctypes.string_at(x.data, x.bytes_per_line * x.height)
-            return Image.frombytes("RGB", (x.width, x.height), data, "raw", "BGRX", x.bytes_per_line, 1)
+            return picture(shot.contents)
         finally:
             lib.XDestroyImage(shot)
+
+
+def write_png(image, path):
+    """Writes an RGB image as a PNG for people to look at: rows unfiltered and lightly compressed. Pillow
+    tries four filters on every row, which cost more than the compression; a screen of flat widgets packs
+    as small without them."""
+    import struct
+    import zlib
+
+    rgb = image if image.mode == "RGB" else image.convert("RGB")
+    width, height = rgb.size
+    pixels, stride = memoryview(rgb.tobytes()), 3 * width
+    packer = zlib.compressobj(1)
+    parts = []
+    for y in range(height):
+        parts.append(packer.compress(b"\0"))  # the row's filter type: none
+        parts.append(packer.compress(pixels[y * stride:(y + 1) * stride]))
+    parts.append(packer.flush())
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", b"".join(parts)) + chunk(b"IEND", b""))
 
 
 def run_tool(*args, timeout=120):

@@ -31,11 +31,12 @@ def tool_window(s, title):
 
 def bands_of(image):
     """The runs of rows holding ink, top to bottom, each with its darkness and ink count."""
+    import numpy as np
     from PIL import Image
+
     grey = Image.alpha_composite(Image.new("RGBA", image.size, (255, 255, 255, 255)), image).convert("L")
-    width, height = grey.size
-    px = grey.load()
-    rows = [[px[x, y] for x in range(width) if px[x, y] < 245] for y in range(height)]
+    pixels = np.asarray(grey)
+    rows = [row[row < 245].tolist() for row in pixels]
     bands, start = [], None
     for y, ink in enumerate(rows + [[]]):
         if len(ink) > 10 and start is None:

@@ -25,25 +25,35 @@ INK = 240
 
 def mirrored_share(image):
     """The share of the inked pixels of the lower half whose mirror image across the middle row is inked too."""
+    import numpy as np
     from PIL import Image, ImageFilter, ImageOps
 
     plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
     dark = Image.alpha_composite(plain, image).convert("L").point(lambda v: 255 if v < INK else 0)
     mirror = ImageOps.flip(dark).filter(ImageFilter.MaxFilter(7))
-    w, h = image.size
-    lower = [(x, y) for y in range(h // 2 + 4, h) for x in range(w) if dark.getpixel((x, y))]
-    if not lower:
+    h = image.size[1]
+    lower = np.asarray(dark)[h // 2 + 4:] != 0
+    if not lower.any():
         return 0.0
-    return sum(1 for x, y in lower if mirror.getpixel((x, y))) / len(lower)
+    return int((np.asarray(mirror)[h // 2 + 4:][lower] != 0).sum()) / int(lower.sum())
+
+
+def _grey_over_white(image):
+    """The saved image over white paper in grey levels, made once per image: a case asks many columns."""
+    import numpy as np
+    from PIL import Image
+
+    grey = getattr(image, "_grey_over_white", None)
+    if grey is None:
+        plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
+        grey = image._grey_over_white = np.asarray(Image.alpha_composite(plain, image).convert("L"))
+    return grey
 
 
 def inked_rows(image, x, rows):
     """The rows among those given where the column x (or a neighbour) of the saved image holds ink."""
-    from PIL import Image
-
-    plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
-    grey = Image.alpha_composite(plain, image).convert("L")
-    return [y for y in rows if any(grey.getpixel((x + d, y)) < INK for d in (-1, 0, 1))]
+    grey = _grey_over_white(image)
+    return [y for y in rows if (grey[y, [x - 1, x, x + 1]] < INK).any()]
 
 
 def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():

@@ -17,7 +17,8 @@ def _write_document(path):
     import numpy as np
     import tifffile
 
-    y, x = np.mgrid[0:SIDE, 0:SIDE].astype(np.uint32)
+    # A column and a row, broadcast: a whole grid of positions took 1 GB and most of the time.
+    y, x = np.arange(SIDE, dtype=np.uint32)[:, None], np.arange(SIDE, dtype=np.uint32)[None, :]
     pixels = np.empty((SIDE, SIDE, 3), np.uint8)
     pixels[..., 0] = (x * 7 + y * 3) & 255
     pixels[..., 1] = (x * 3 + y * 5) & 255

@@ -38,7 +38,7 @@ def _ink_on_screen(s, row, name):
     (x0, y0), (x1, y1) = _stroke_ends(s, row)
     margin = 12
     shot = s.screenshot(name).crop((x0 - margin, y0 - margin, x1 + margin, y1 + margin))
-    return sum(1 for v in shot.convert("L").getdata() if v < 250)
+    return sum(shot.convert("L").histogram()[:250])
 
 
 def _stroke(s, row, hold=False):
@@ -273,7 +273,7 @@ def _indicator_pixels(s, name):
     canvas = s.canvas_rect()
     right, top = canvas.x + canvas.w - 53, canvas.y + 73
     shot = s.screenshot(name).crop((right - 40, top, right, top + 40)).convert("L")
-    return sum(1 for v in shot.getdata() if v < 160)
+    return sum(shot.histogram()[:160])
 
 
 def test_the_indicator_shows_while_an_auto_save_writes_when_asked_for():

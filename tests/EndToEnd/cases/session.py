@@ -9,6 +9,8 @@ import os
 import sys
 import time
 
+import numpy as np
+
 from quillstead_e2e import SLOW, E2EError, Session, painted_box, read_image, run_tool, wait_until
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -43,13 +45,20 @@ def luminance(p):
 
 def mean(shot, box):
     """The mean colour of a screen box."""
-    pixels = list(shot.crop(box).getdata())
-    return tuple(sum(p[i] for p in pixels) / len(pixels) for i in range(3))
+    pixels = np.asarray(shot.crop(box), dtype=np.int64)[..., :3].reshape(-1, 3)
+    return tuple(int(total) / len(pixels) for total in pixels.sum(axis=0))
 
 
 def differs(a, b, box, threshold=1.0):
-    pa, pb = list(a.crop(box).convert("L").getdata()), list(b.crop(box).convert("L").getdata())
-    return sum(abs(x - y) for x, y in zip(pa, pb)) / len(pa) > threshold
+    pa = np.asarray(a.crop(box).convert("L"), dtype=np.int64)
+    pb = np.asarray(b.crop(box).convert("L"), dtype=np.int64)
+    return int(np.abs(pa - pb).sum()) / pa.size > threshold
+
+
+def off_colour(a, b, tolerance):
+    """Where the pixels of a (n x 3 or more) lie farther than tolerance from b in some channel, as near()
+    tells of one pixel."""
+    return np.abs(np.asarray(a, dtype=np.int64)[..., :3] - np.asarray(b, dtype=np.int64)[..., :3]).max(axis=-1) > tolerance
 
 
 class Run:
@@ -125,9 +134,10 @@ def brush_colour_strokes(r):
         # Soft Pencil is about six pixels across: the stroke is a level band that wide, along the whole drag.
         height = box[3] - box[1]
         assert 3 <= height <= 14 and box[2] - box[0] >= band.width - 2, f"the stroke at row {y} is {box}"
-        solid = [p[:3] for p in band.getdata() if p[3] >= 128]
+        pixels = np.asarray(band).reshape(-1, 4)
+        solid = pixels[pixels[:, 3] >= 128, :3]
         assert len(solid) > 200, f"only {len(solid)} well covered pixels at row {y}"
-        off = [p for p in solid if not near(p, COLOUR, 3)]
+        off = [tuple(int(c) for c in p) for p in solid[off_colour(solid, COLOUR, 3)]]
         assert len(off) <= len(solid) // 50, f"{len(off)} of {len(solid)} pixels at row {y} are not {COLOUR}: {off[:5]}"
     r.image_first = image
 
@@ -187,9 +197,7 @@ def steady(r, timeout=10.0):
     looks = [r.look()]
 
     def same_as_before(picture):
-        from PIL import ImageChops
-
-        same = ImageChops.difference(looks[-1], picture).getbbox() is None
+        same = picture.size == looks[-1].size and picture.tobytes() == looks[-1].tobytes()
         looks.append(picture)
         return same
 
@@ -469,7 +477,7 @@ def screen_matches(r, picture, composite, what):
     dx, dy = r.canvas.x, r.canvas.y
     saved = paper.crop((box[0] - dx, box[1] - dy, box[2] - dx, box[3] - dy))
     seen = picture.crop(box)
-    off = sum(1 for a, b in zip(saved.getdata(), seen.getdata()) if not near(a, b, 8))
+    off = int(off_colour(saved, seen, 8).sum())
     assert off <= saved.width * saved.height // 500, f"{what}: {off} pixels differ from the screen"
 
 

@@ -28,11 +28,11 @@ def option_button(bar, index):
 
 def painted(image):
     """The set of painted (darker than the paper) pixels of the saved composite."""
-    grey = image.convert("LA")
-    width, height = grey.size
-    data = grey.load()
-    return {(x, y) for y in range(height) for x in range(width)
-            if data[x, y][1] > 64 and data[x, y][0] < 200}
+    import numpy as np
+
+    grey = np.asarray(image.convert("LA"))
+    ys, xs = np.nonzero((grey[..., 1] > 64) & (grey[..., 0] < 200))
+    return set(zip(xs.tolist(), ys.tolist()))
 
 
 def near(points, x, y, r):

@@ -330,14 +330,11 @@ def test_a_short_first_stroke_on_a_new_flipbook_shows_at_once():
 
 def red_centre(shot, below):
     """The centre of the red pixels of the screen above y = below (the canvas, not the timeline's cells)."""
-    xs, ys = [], []
-    for y in range(0, below, 2):
-        for x in range(0, shot.width, 2):
-            r, g, b = shot.getpixel((x, y))[:3]
-            if r > 150 and g < 70 and b < 70:
-                xs.append(x)
-                ys.append(y)
-    return (sum(xs) / len(xs), sum(ys) / len(ys)) if xs else None
+    import numpy as np
+
+    pixels = np.asarray(shot)[0:below:2, 0::2, :3].astype(np.int64)
+    ys, xs = np.nonzero((pixels[..., 0] > 150) & (pixels[..., 1] < 70) & (pixels[..., 2] < 70))
+    return (int(xs.sum()) * 2 / len(xs), int(ys.sum()) * 2 / len(ys)) if len(xs) else None
 
 
 def test_a_flipbook_from_an_image_sequence_shows_each_frames_own_picture():

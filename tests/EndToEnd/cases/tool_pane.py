@@ -43,8 +43,10 @@ def look(shot, centre):
 
 def differs(a, b, threshold=6.0):
     """Mean absolute grey difference of two equal crops above the threshold."""
-    pa, pb = list(a.getdata()), list(b.getdata())
-    return sum(abs(p - q) for p, q in zip(pa, pb)) / len(pa) > threshold
+    import numpy as np
+
+    pa, pb = np.asarray(a, dtype=np.int64), np.asarray(b, dtype=np.int64)
+    return int(np.abs(pa - pb).sum()) / pa.size > threshold
 
 
 def ink(shot, box):
