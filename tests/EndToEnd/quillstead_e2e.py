@@ -737,7 +737,7 @@ class Session:
     # Waiting for the program to catch up with the input.
     def _busy_reading(self):
         """(run time in nanoseconds of every thread of the program and the X server, whether any of those
-        threads is runnable), from /proc; None when /proc cannot tell."""
+        threads is at work), from /proc; None when /proc cannot tell."""
         return self._reading([p.pid for p in (self.program, self.xvfb) if p is not None and p.poll() is None])
 
     def _answering_reading(self):
@@ -749,28 +749,40 @@ class Session:
         return self._reading(pids)
 
     def _reading(self, pids):
-        """(run time in nanoseconds of every thread of those processes, whether any is runnable), or None."""
-        total, runnable, seen = 0, False, False
+        """(run time in nanoseconds of every thread of those processes, whether any is at work), or None.
+        A thread at work is runnable or waiting on the disk (state D): one blocked in a file sync runs
+        nothing and is not runnable, yet it has not handled what came after it (Qt's file dialog syncs
+        its settings file as it closes, which takes the main thread off for most of a second when the
+        disk is busy, and the input sent meanwhile reaches it at once, its motion coalesced)."""
+        total, working, seen = 0, False, False
         for pid in pids:
             for ran, state in self._threads.read(pid):
                 seen = True
                 total += ran
-                runnable = runnable or state == b"R"
-        return (total, runnable) if seen else None
+                working = working or state in (b"R", b"D")
+        return (total, working) if seen else None
+
+    def _on_disk(self):
+        """Whether a thread of the program or the X server waits on the disk (state D)."""
+        pids = [p.pid for p in (self.program, self.xvfb) if p is not None and p.poll() is None]
+        return any(state == b"D" for pid in pids for _, state in self._threads.read(pid))
 
     def settle(self, at_most, interval=0.01, quiet_samples=3, quiet_ns=2_000_000):
         """Waits until the program and the X server have handled what they were sent, at most at_most
-        seconds (already scaled by the caller): quiet means no thread of theirs runnable at any of a few
-        samples in a row and next to no run time between them. A starved process on a loaded machine is
-        runnable, not quiet, so the wait stretches with the load instead of guessing it; an animation or
-        other steady work takes the whole at_most, as a fixed sleep would."""
-        deadline = time.monotonic() + at_most
+        seconds (already scaled by the caller): quiet means no thread of theirs at work (runnable or
+        waiting on the disk) at any of a few samples in a row and next to no run time between them. A
+        starved process on a loaded machine is runnable, not quiet, so the wait stretches with the load
+        instead of guessing it; an animation or other steady work takes the whole at_most, as a fixed
+        sleep would. A wait on the disk goes on past at_most (up to eight times it): a sync behind a busy
+        disk's writes takes seconds, and the input sent meanwhile would reach the program all at once."""
+        now = time.monotonic()
+        deadline, ceiling = now + at_most, now + 8 * at_most
         first = self._busy_reading()
         if first is None:
             time.sleep(at_most)
             return
         window = [first]
-        while time.monotonic() < deadline:
+        while (now := time.monotonic()) < deadline or (now < ceiling and self._on_disk()):
             time.sleep(interval)
             reading = self._busy_reading()
             if reading is None:
