@@ -72,40 +72,30 @@ if(QS_TEST_PCH)
   target_compile_options(qs_test_flags INTERFACE -fPIC)
 endif()
 
-# The precompiled header the test programs reuse, built by a program of its own that runs nothing, with
-# the flags of every test program.
-function(qs_test_pch_program)
-  if(TARGET qs_test_pch)
+# The precompiled headers the test programs reuse, each built by a program of its own that runs nothing,
+# with the flags of every test program: qs_test_pch holds GoogleTest's header. qs_test_pch_qt is for the
+# test programs whose files include Qt's headers themselves (two in three, and a Qt widget header is a
+# second or two of every such unit when each program is one group): GoogleTest and the Qt headers most of
+# them include. The others keep the first: Qt's keyword macros (emit, slots) would rewrite the names of
+# code that never meant them. That header is built with Qt Core's definitions only (QT_NO_DEBUG changes
+# what Qt's headers declare), which every program built against Qt has: a definition the header was built
+# with and a program lacks would make it unusable there.
+set(QS_TEST_PCH_QT_HEADERS
+  <QtCore/QCoreApplication> <QtCore/QEvent> <QtCore/QList> <QtCore/QMargins> <QtCore/QObject>
+  <QtCore/QPointer> <QtCore/QRect> <QtCore/QSize> <QtCore/QSizeF> <QtCore/QString> <QtCore/QThreadPool>
+  <QtCore/QTimer> <QtGui/QColor> <QtGui/QImage> <QtGui/QPixmap> <QtGui/QTransform>
+  <QtWidgets/QApplication> <QtWidgets/QWidget>)
+function(qs_test_pch_program target)
+  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+  if(TARGET ${target})
     return()
   endif()
-  set(source ${CMAKE_BINARY_DIR}/qs_test_pch.cpp)
+  set(source ${CMAKE_BINARY_DIR}/${target}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
-  add_executable(qs_test_pch ${source})
-  target_link_libraries(qs_test_pch PRIVATE GTest::gtest qs_build_flags qs_test_flags)
-  target_precompile_headers(qs_test_pch PRIVATE <gtest/gtest.h>)
-  qs_test_pch_launcher(qs_test_pch)
-endfunction()
-
-# The second precompiled header, for the test programs whose files include Qt's headers themselves (two in
-# three, and a Qt widget header is a second or two of every such unit when each program is one group):
-# GoogleTest and the Qt headers most of them include. The others keep the first: Qt's keyword macros
-# (emit, slots) would rewrite the names of code that never meant them. The header is built with Qt Core's
-# definitions only (QT_NO_DEBUG changes what Qt's headers declare), which every program built against Qt
-# has: a definition the header was built with and a program lacks would make it unusable there.
-function(qs_test_pch_qt_program)
-  if(TARGET qs_test_pch_qt)
-    return()
-  endif()
-  set(source ${CMAKE_BINARY_DIR}/qs_test_pch_qt.cpp)
-  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
-  add_executable(qs_test_pch_qt ${source})
-  target_link_libraries(qs_test_pch_qt PRIVATE GTest::gtest Qt6::Core qs_build_flags qs_test_flags)
-  target_precompile_headers(qs_test_pch_qt PRIVATE <gtest/gtest.h>
-    <QtCore/QCoreApplication> <QtCore/QEvent> <QtCore/QList> <QtCore/QMargins> <QtCore/QObject>
-    <QtCore/QPointer> <QtCore/QRect> <QtCore/QSize> <QtCore/QSizeF> <QtCore/QString> <QtCore/QThreadPool>
-    <QtCore/QTimer> <QtGui/QColor> <QtGui/QImage> <QtGui/QPixmap> <QtGui/QTransform>
-    <QtWidgets/QApplication> <QtWidgets/QWidget>)
-  qs_test_pch_launcher(qs_test_pch_qt)
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE GTest::gtest ${ARG_LIBS} qs_build_flags qs_test_flags)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${ARG_HEADERS})
+  qs_test_pch_launcher(${target})
 endfunction()
 
 # The libraries whose files include Qt's headers (half of them; each is one unit in CI, where Qt's headers
@@ -335,12 +325,13 @@ function(qs_add_test name)
   if(QS_TEST_PCH)
     qs_links_qt(with_qt ${ARG_LIBS})
     if(with_qt AND includes_qt)
-      qs_test_pch_qt_program()
-      target_precompile_headers(${name} REUSE_FROM qs_test_pch_qt)
+      set(pch qs_test_pch_qt)
+      qs_test_pch_program(${pch} LIBS Qt6::Core HEADERS ${QS_TEST_PCH_QT_HEADERS})
     else()
-      qs_test_pch_program()
-      target_precompile_headers(${name} REUSE_FROM qs_test_pch)
+      set(pch qs_test_pch)
+      qs_test_pch_program(${pch})
     endif()
+    target_precompile_headers(${name} REUSE_FROM ${pch})
     qs_test_pch_launcher(${name})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
