@@ -610,6 +610,27 @@ class Session:
         subprocess.run(["xdotool", "windowfocus", "--sync", str(window.id)], check=False,
                        timeout=10 * SLOW, env=self._xenv())
 
+    def focus_elsewhere(self):
+        """Takes the keyboard from the program as another program's window would: the program is deactivated
+        and no key reaches it until a window of it is focused again. The focus goes to no window (given to
+        the root window, keys would still go to the window under the pointer)."""
+        with _x_connection(self.display) as (lib, connection):
+            lib.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+            lib.XSetInputFocus(connection, 0, 0, 0)  # None, RevertToNone, CurrentTime
+            lib.XSync(connection, 0)
+
+    def wait_active(self, window, active=True, timeout=10.0):
+        """Waits until the program's window is the active one (or, active False, until it no longer is)."""
+        import pyatspi
+
+        def frame():
+            app = self.app()
+            return next((c for c in app.children() if c.name == window.title), None) if app is not None else None
+
+        self.wait_answer(f"the window {window.title!r} to be {'active' if active else 'inactive'}",
+                         lambda: (lambda f: f is not None and f.has_state(pyatspi.STATE_ACTIVE) == active)(frame()),
+                         timeout)
+
     def keyboard_window(self):
         """The id of the window that has the X keyboard focus."""
         out = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, env=self._xenv(),

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <utility>
 
 #include "Commands/CommandManager/CommandManager.h"
 #include "Platform/ResourceManager.h"
@@ -239,6 +240,7 @@ void TpWinHotkeyHandler::keyTyped(int key) {
     }
     const int32_t command = commandForKey(key);
     if (isToolStateCommand(command) && s.toolStateKeyPressed(command, true)) {
+        m_toolKeysDown.insert(command);
         return;
     }
     if (!TpCommandManager::isHoldCommand(command)) {
@@ -266,6 +268,7 @@ void TpWinHotkeyHandler::keyHeld(int key) {
         return;
     }
     if ((command == kAltHold || command == kShiftKey) && s.toolStateKeyPressed(command, false)) {
+        m_toolKeysDown.insert(command);
         return;
     }
     if (command == kAltHold && altPicksColor(toolId)) {
@@ -295,6 +298,7 @@ void TpWinHotkeyHandler::keyReleased(int key) {
         return;
     }
     if (isToolStateCommand(command)) {
+        m_toolKeysDown.erase(command);
         if (s.toolStateKeyReleased(command)) {
             return;
         }
@@ -327,7 +331,14 @@ bool TpWinHotkeyHandler::endHold() {
 // without pressure, a held view mode, the suspended stroke modifiers) stays on once the key is up. The
 // temporary tool ends first, so a colour pick ends without taking a colour; a late release, if one
 // comes, finds all of it already off.
+// A key the tool took is released to it too: a nudge by a held arrow would stay open (its undo step
+// never recorded, the crop's buttons kept disabled), and a mode of a held Alt or Shift stay on.
 void TpWinHotkeyHandler::endHoldWithoutRelease() {
+    TpHotkeyServices& s = TpHotkeyServices::current();
+    const std::set<int32_t> toolKeys = std::exchange(m_toolKeysDown, {});
+    for (const int32_t key : toolKeys) {
+        s.toolStateKeyReleased(key);
+    }
     if (!m_holdActive) {
         return;
     }
@@ -335,7 +346,6 @@ void TpWinHotkeyHandler::endHoldWithoutRelease() {
     if (!TpCommandManager::isHoldCommand(command) || isBrushPadCommand(command)) {
         return;
     }
-    TpHotkeyServices& s = TpHotkeyServices::current();
     s.endHoldCommand(command);
     afterHoldCommandEnded(s, command);
 }

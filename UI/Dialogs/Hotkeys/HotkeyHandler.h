@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <QString>
@@ -122,7 +123,8 @@ public:
     bool endHold();
     // Ends an active hold whose key's release will not come here (the frame minimised, the program
     // deactivated, a modal window over the frame), whatever the view's state; the held command's end
-    // runs as at a release.
+    // runs as at a release, and the current tool is told the release of every key it took and has not
+    // seen released.
     void endHoldWithoutRelease();
     bool holdActive() const { return m_holdActive; }
     // A hold is active and the key's command began it (Alt also for the colour picker it became).
@@ -135,6 +137,8 @@ private:
 
     bool m_holdActive = false;
     int32_t m_heldCommand = -1;
+    // Tool-state keys (Alt, Shift, the arrows) whose press the current tool took, by command.
+    std::set<int32_t> m_toolKeysDown;
     std::map<int, int32_t> m_keyMap;
     TpHotkeyBindings m_bindings;
 };

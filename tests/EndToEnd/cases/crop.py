@@ -69,3 +69,31 @@ def test_escape_leaves_the_canvas_and_another_tool_crops_as_ok_does():
         image, box = save(s, "tool change undone.tif")
         assert (image.width, image.height) == (canvas.w, canvas.h), (image.size, canvas)
         assert box == stroke, f"the undo did not bring the picture back: {box} for {stroke}"
+
+
+def test_an_arrow_held_as_the_program_loses_the_keyboard_ends_its_nudge_and_the_next_rectangle_takes():
+    """A held arrow nudges the rectangle until its release; when another window takes the keyboard first,
+    the release never comes to the program. The nudge ends as the program is deactivated: a rectangle
+    drawn once the window is back is the one that crops."""
+    with Session() as s:
+        s.start()
+        canvas, stroke, (left, top, right, bottom) = stroke_and_band(s)
+        main = s.main_window()
+        s.key_down("Right")
+        s.settle(SLOW)
+        s.focus_elsewhere()
+        s.wait_active(main, active=False)
+        s.key_up("Right")
+        s.focus(main)
+        s.wait_active(main)
+        s.settle(SLOW)
+        # A smaller rectangle inside the first, drawn afresh outside it.
+        small = (left - 120, top - 100, left + 60, top + 20)
+        s.drag(s.line(small[:2], small[2:], steps=20))
+        s.key("Return")
+        s.settle(2 * SLOW)
+        s.screenshot("cropped after the keyboard came back")
+        image, box = save(s, "cropped after focus.tif")
+        width, height = small[2] - small[0], small[3] - small[1]
+        assert abs(image.width - width) <= 2 and abs(image.height - height) <= 2, \
+            f"cropped to {image.size}, not the {width} x {height} rectangle drawn after the window came back"

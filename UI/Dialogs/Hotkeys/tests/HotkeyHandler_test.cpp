@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kCtrl = 0x04000000, kShift = 0x02000000, kAlt = 0x08000000;
 constexpr int kSpace = 0x20, kAltKey = 0x01000023, kShiftKey = 0x01000020, kPageUp = 0x01000016;
+constexpr int kRightKey = 0x01000014;
 
 // Notes every call the handler makes on the program.
 class FakeProgram : public TpHotkeyServices {
@@ -179,6 +180,14 @@ TEST_F(HotkeyHandlerTest, KeySequencesDriveCommandsHoldsAndToolsByTheirKind) {
          {{'p', kAltKey}, {'w', 0}, {'s', 0}},
          {"handled"},
          {"tool+ 9000", "endTemporary", "idle"}},
+        {"an arrow the tool took is released to it when the window ends the hold, as Alt is", 0, true, true,
+         {{'p', kRightKey}, {'w', 0}, {'p', kAltKey}, {'w', 0}, {'s', 0}},
+         {"handled", "handled"},
+         {"snap+ 9006", "tool- 9006", "tool+ 9000", "tool- 9000", "endTemporary", "idle"}},
+        {"and a key the tool saw released is not released again", 0, true, true,
+         {{'p', kShiftKey}, {'r', kShiftKey}, {'w', 0}},
+         {"handled"},
+         {"snap+ 9001", "tool- 9001"}},
         {"a press that ends the brush pad's hold ends its key drag", 0, true, false,
          {{'p', 'B'}, {'p', 'X'}, {'s', 0}, {'r', 'B'}},
          {"handled", "swallowed"},
