@@ -147,7 +147,14 @@ void TpQColorEditorWindowController::onBrushChanged() {
     }
 }
 
+// Until its first showing gives the window the canvas colour, the window keeps the white it was made
+// with, while the program paints with the canvas colour: text typed in the text editor before the
+// colour editor was ever shown came out white.
 QColor TpQColorEditorWindowController::activeColor() {
+    PaintColor canvas;
+    if (g_firstShowing && g_controllerHooks.canvasColor != nullptr && g_controllerHooks.canvasColor(canvas)) {
+        return paintToQColor(canvas);
+    }
     TpQColorEditorWindow* w = TpQColorEditorWindow::instance();
     return w != nullptr ? w->activeColor() : QColor();
 }

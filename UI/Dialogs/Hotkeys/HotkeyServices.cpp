@@ -9,6 +9,7 @@
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolStateKeys.h"
 #include "UI/Dialogs/Hotkeys/HotkeyHandler.h"
+#include "UI/Dialogs/Text/EditTextLayerController.h"
 
 namespace {
 
@@ -47,8 +48,9 @@ public:
         auto* tool = dynamic_cast<TpTool*>(tools().currentTool());
         return tool != nullptr && tool->isInUse();
     }
-    // The text layer editor is not part of the program yet.
-    bool textEditorOpen() override { return false; }
+    // Keys typed over the frame while the text editor is open would change the tool, which closes the
+    // editor and drops the text.
+    bool textEditorOpen() override { return TpEditTextLayerController::editorOpen(); }
     bool toolStateKeyPressed(int32_t command, bool snapToolFirst) override {
         ITpToolStateKeyHandler* handler = stateKeyHandler(snapToolFirst);
         return handler != nullptr && handler->keyPressed(command);

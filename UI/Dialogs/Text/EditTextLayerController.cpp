@@ -21,6 +21,8 @@ constexpr int32_t kCurrent = PaintManager::kCurrent;
 // The layer transform tool; the tool manager makes it the quick transform layer tool.
 constexpr int32_t kTransformLayerTool = 4;
 
+TpEditTextLayerController* g_made = nullptr;
+
 }  // namespace
 
 TpEditTextLayerController& TpEditTextLayerController::instance() {
@@ -38,6 +40,7 @@ TpEditTextLayerController::TpEditTextLayerController()
     dialog = std::make_unique<TpQTextEditorDialog>(this);
     sizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72, 96, 144, 288};
     addHandler(this);
+    g_made = this;
 }
 
 TpEditTextLayerController::~TpEditTextLayerController() {
@@ -142,6 +145,10 @@ void TpEditTextLayerController::setCurrentLayerTextObj(LayerTextObj* text) {
 
 bool TpEditTextLayerController::isEditorOpen() const {
     return dialog->isOpen();
+}
+
+bool TpEditTextLayerController::editorOpen() {
+    return g_made != nullptr && g_made->isEditorOpen();
 }
 
 void TpEditTextLayerController::showEditorIfOpen() {

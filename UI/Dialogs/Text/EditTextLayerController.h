@@ -31,6 +31,8 @@ public:
     void setCurrentLayerTextObj(LayerTextObj* text);
 
     bool isEditorOpen() const;
+    // Whether the editor is open, without making the controller (and its dialog) to answer no.
+    static bool editorOpen();
     void showEditorIfOpen();
     void hideEditorIfOpen();
     virtual void defaultTextBlockSize(int& width, int& height);

@@ -61,6 +61,12 @@ def test_add_text_layer_opens_the_text_editor_and_its_ok_adds_a_text_layer():
 
         new = [layer for layer in PSDImage.open(added).descendants() if layer.name not in start]
         assert new and new[0].bbox[2] > new[0].bbox[0], [(layer.name, layer.bbox) for layer in new]
+        # The text has the colour the program paints with (the puck's dark blue on a first start), not the
+        # colour editor's white before that editor was ever shown.
+        ink = [p for p in new[0].topil().convert("RGBA").getdata() if p[3] > 200]
+        assert ink, "the text layer has no opaque pixels"
+        lightest = max(sum(p[:3]) / 3 for p in ink)
+        assert lightest < 128, f"the text came out light ({lightest:.0f} of 255): not the painting colour"
 
 
 TEXT_KEY = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
@@ -143,6 +149,33 @@ def test_a_text_layer_inside_a_group_is_saved_as_no_ordinary_layer():
         text_layers = [a for a in attributes if int(a[6]) & 0x4]
         assert text_layers and all(int(a[10]) > 0 for a in text_layers), f"no text layer inside a group: {attributes}"
         assert all(int(a[6]) & 0x1 == 0 for a in text_layers), f"a text layer carries the ordinary layer's bit: {attributes}"
+
+
+def test_tool_keys_over_the_window_leave_an_open_text_editor_and_its_text_alone():
+    """Keys typed over the main window while the text editor is open do nothing: a tool key would change
+    the tool, which closes the editor and drops what was typed."""
+    with Session() as s:
+        _with_text_key(s)
+        s.start()
+        main = s.main_window()
+        s.focus(main)
+        s.key("t")
+        editor = s.wait_window("Edit Text Layer")
+        s.focus(editor)
+        s.type("Kept")
+        s.focus(main)
+        s.wait_keyboard(main)
+        s.key("m")  # the selection tool's key
+        s.settle(2 * SLOW)
+        s.screenshot("tool key over the window with the editor open")
+        assert s.window("Edit Text Layer") is not None, "a tool key closed the text editor"
+        s.focus(s.window("Edit Text Layer"))
+        s.answer("Edit Text Layer", "OK")
+        s.wait_no_window("Edit Text Layer")
+        path = s.out("kept.tif")
+        s.save_as(path)
+        attributes = [[field.strip() for field in text.split(",")] for text in _layer_attributes(path)]
+        assert any(int(a[6]) & 0x4 for a in attributes), f"the typed text made no text layer: {attributes}"
 
 
 def test_undoing_a_pivot_rotation_gives_the_layer_back_exactly():

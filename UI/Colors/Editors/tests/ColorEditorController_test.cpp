@@ -136,6 +136,9 @@ TEST_F(EditorControllerTest, StoredChoicesAreNamesAndApplyOnce) {
         omUserPreference::lookupString(u"New Color Editor Mode") = omString::IString(u"Normal");
         omUserPreference::lookupFloat(u"Initial JitterH") = std::numeric_limits<float>::infinity();
         omUserPreference::lookupFloat(u"Initial JitterL") = 30;
+        window->setActiveColor(QColor(0, 255, 0));
+        EXPECT_EQ(controller->activeColor(), QColor::fromRgbF(0.5f, 0.25f, 1.0f))
+            << "before the first showing, the colour the canvas paints with";
         controller->showWindow();
         EXPECT_FALSE(C::isFirstShowingPending());
         EXPECT_EQ(window->activeTab(), 2);
@@ -143,6 +146,8 @@ TEST_F(EditorControllerTest, StoredChoicesAreNamesAndApplyOnce) {
         EXPECT_EQ(window->randomLightnessRange(), 30);
         EXPECT_EQ(window->activeColor(), QColor::fromRgbF(0.5f, 0.25f, 1.0f));
         EXPECT_TRUE(omUserPreference::lookupBool(u"New Color Editor Visible"));
+        window->setActiveColor(QColor(0, 255, 0));
+        EXPECT_EQ(controller->activeColor(), QColor(0, 255, 0)) << "then the window's own";
     }
     window->setActiveTabIndex(0);
     controller->hideWindow();
