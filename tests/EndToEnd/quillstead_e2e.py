@@ -850,8 +850,62 @@ class Session:
     def double_click(self, x, y, button=1):
         self.click(x, y, button, count=2)
 
+    def _input_reading(self):
+        """(run time in nanoseconds of the program's main thread, whether it or Qt's reader of the X
+        connection is at work: runnable, starved or waiting on the disk), or None without a program. The
+        reader is found once by its name."""
+        if self.program is None or self.program.poll() is not None:
+            return None
+        pid = self.program.pid
+        if getattr(self, "_input_pid", None) != pid:
+            self._input_pid, self._input_tids = pid, [str(pid)]
+            with contextlib.suppress(OSError):
+                for tid in os.listdir(f"/proc/{pid}/task"):
+                    with contextlib.suppress(OSError), open(f"/proc/{pid}/task/{tid}/comm") as comm:
+                        if comm.read().strip() == "QXcbEventQueue":
+                            self._input_tids.append(tid)
+        ran, busy = None, False
+        for tid in self._input_tids:
+            base = f"/proc/{pid}/task/{tid}/"
+            try:
+                with open(base + "stat", "rb") as f:
+                    busy = busy or f.read().rsplit(b")", 1)[1].split()[0] in (b"R", b"D")
+                if tid == str(pid):
+                    with open(base + "schedstat", "rb") as f:
+                        ran = int(f.read().split()[0])
+            except (OSError, IndexError, ValueError):
+                continue
+        return (ran, busy) if ran is not None else None
+
+    def _keep_pace(self, before, at_most, earliest, tick=0.012):
+        """After a move: waits until `earliest` (a time.monotonic() value) and, at most at_most seconds,
+        until the program's main thread has run since
+        `before` (its _input_reading then), and then until one tick of the tools' pen-event coalescer
+        (10 ms) has passed with it and the X reader idle. The coalescer hands on only the newest move at
+        each tick, so a move sent before the tick after the last replaces it: on a starved program a drag
+        reached the stroke as a few samples, most of them in the start taper, and painted little or
+        nothing."""
+        deadline = time.monotonic() + at_most
+        handled = None
+        while (now := time.monotonic()) < deadline:
+            reading = self._input_reading()
+            if reading is None:
+                break
+            ran, busy = reading
+            if busy:
+                handled = None
+            elif ran != before[0]:
+                if handled is None:
+                    handled = now
+                elif now - handled >= tick and now >= earliest:
+                    return
+            time.sleep(0.002)
+        time.sleep(max(0.0, earliest - time.monotonic()))
+
     def drag(self, points, button=1, step=0.012, modifiers=(), hold=0.05):
-        """Presses at the first point, moves through the others and releases at the last."""
+        """Presses at the first point, moves through the others and releases at the last. With a step, each
+        move waits until the program has taken the one before (see _keep_pace); step 0 sends them as fast
+        as it can, to be coalesced."""
         points = list(points)
         self._apart_from_last_press(*points[0])
         self.move(*points[0])
@@ -860,9 +914,15 @@ class Session:
             self.xdotool("keydown", m)
         self.xdotool("mousedown", button)
         time.sleep(hold)
-        for x, y in points[1:]:
+        for previous, (x, y) in zip(points, points[1:]):
+            # A move to where the pointer is sends no event.
+            before = self._input_reading() if step > 0 and (x, y) != tuple(previous) else None
+            sent = time.monotonic()
             self.move(x, y)
-            time.sleep(step)
+            if before is None:
+                time.sleep(step)
+            else:
+                self._keep_pace(before, 0.5 * SLOW, sent + step)
         time.sleep(hold)
         self.xdotool("mouseup", button)
         self._last_press = (time.monotonic(), *points[0])
@@ -883,7 +943,10 @@ class Session:
             self.settle(delay * SLOW)
 
     def key_down(self, key):
+        """Holds the key down, once the program has taken the press: a press or drag sent while a starved
+        program has not seen the key yet would meet the tool it had before."""
         self.xdotool("keydown", key)
+        self.settle(1.0 * SLOW)
 
     def key_up(self, key):
         self.xdotool("keyup", key)
