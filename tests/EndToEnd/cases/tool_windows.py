@@ -55,7 +55,16 @@ def test_zooming_shows_the_read_out_near_the_top_and_a_stroke_reaches_the_canvas
         # The read-out's place is canvas again: a stroke across it paints.
         y = (top + bottom) // 2
         s.drag(s.line((left - 80, y), (right + 80, y), steps=25))
-        stroke = wait_until("the stroke where the read-out was", lambda: dark_box(s.screenshot(), *band, 200, before=before))
+        # Read once it stops growing: a loaded machine shows the stroke while its dabs are still drawn.
+        seen = []
+
+        def drawn():
+            s.settle(1.0 * SLOW)
+            box = dark_box(s.screenshot(), *band, 200, before=before)
+            seen.append(box)
+            return box if box is not None and len(seen) > 1 and seen[-2] == box else None
+
+        stroke = wait_until("the stroke where the read-out was", drawn)
         assert stroke[0] <= left - 30 and stroke[2] >= right + 30, f"the stroke {stroke} stops at the read-out {box}"
         s.screenshot("stroke under the read-out")
 
