@@ -6,7 +6,7 @@ The saved pictures are read with Pillow after tiffinfo; the selection is read of
 canvas outside it is tinted. The lagoon's undo spot undoes the last stroke. A screenshot of the canvas
 with the lagoon, the tool pane and the select tool's options bar is left in the artifacts."""
 
-from quillstead_e2e import SLOW, Rect, Session, painted_box, saved_picture, wait_until
+from quillstead_e2e import SLOW, E2EError, Rect, Session, painted_box, saved_picture, wait_until
 
 # The pane's entries from the left (-2 a separator of 5 pixels); buttons are 40 pixels wide after the
 # 18-pixel left grip.
@@ -82,8 +82,19 @@ class Pane:
         self.s.settle(2 * SLOW)
         self.park()
 
-    def shows_selected(self, item):
-        return differs(look(self.s.screenshot(), self.centres[item]), self.rest[item])
+    def shows_selected(self, item, timeout=5.0):
+        """Whether the button comes to show selected: looked at until it does, while the program answers (a
+        loaded machine redraws the pane after the click has been taken)."""
+        try:
+            return wait_until(f"button {item} to show selected",
+                              lambda: differs(look(self.s.screenshot(), self.centres[item]), self.rest[item]), timeout)
+        except E2EError:
+            return False
+
+    def shows_at_rest(self, item):
+        """Whether the button shows as it did at the start, once the program has drawn what it was sent."""
+        self.s.settle(1.0 * SLOW)
+        return not differs(look(self.s.screenshot(), self.centres[item]), self.rest[item])
 
 
 def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_the_tool_does():
@@ -131,7 +142,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         check("deselect (26) clears the selection",
               wait_until("no tint", lambda: is_white(s.screenshot().getpixel(outside)), 10))
         pane.click(2)
-        check("a second press on select leaves it", not pane.shows_selected(2))
+        check("a second press on select leaves it", pane.shows_at_rest(2))
 
         # Quick transform (27): its lasso drag selects.
         pane.click(27)
@@ -174,7 +185,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
             pane.click(item)
             check(f"guide ({item}) shows selected", pane.shows_selected(item))
             pane.click(item)
-            check(f"guide ({item}) off again", not pane.shows_selected(item))
+            check(f"guide ({item}) off again", pane.shows_at_rest(item))
 
         # Symmetry (9): a stroke left of the centre line is mirrored to its right.
         pane.click(9)
@@ -192,7 +203,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         pane.click(32)
         check("pen only (32) shows its pressed pen", pane.shows_selected(32))
         pane.click(32)
-        check("pen only (32) off again", not pane.shows_selected(32))
+        check("pen only (32) off again", pane.shows_at_rest(32))
         s.drag(stroke)
         check("the mouse paints", wait_until("a stroke", lambda: ink(s.screenshot(), band), 10) is not None)
         s.key("ctrl+z")
@@ -208,7 +219,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
             pane.click(item)
             check(f"stroke style ({item}) shows selected", pane.shows_selected(item))
             if item == 22:
-                check("steady stroke replaces draw style", not pane.shows_selected(25))
+                check("steady stroke replaces draw style", pane.shows_at_rest(25))
             s.drag(stroke)
             check(f"a drag paints with ({item})",
                   wait_until("a stroke", lambda: ink(s.screenshot(), band), 10) is not None)
@@ -245,7 +256,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
             pane.click(item)
             s.key("Escape")
             pane.park()
-            check(f"window button ({item}) does not stay selected", not pane.shows_selected(item))
+            check(f"window button ({item}) does not stay selected", pane.shows_at_rest(item))
         assert s.running(), "the program ended"
         assert not failures, "; ".join(failures)
 
