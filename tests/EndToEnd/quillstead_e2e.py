@@ -723,8 +723,12 @@ class Session:
 
     def canvas_rect(self):
         """The canvas area of the main window: its client area below the menu bar."""
-        app = self.app()
-        frame = app.find("filler", name=re.compile(r"Quillstead.* - .*"))
+        def main_frame():
+            app = self.app()
+            return app.find("filler", name=re.compile(r"Quillstead.* - .*")) if app is not None else None
+
+        # Asked while the accessibility bus answers: on a loaded machine a question can go unanswered.
+        frame = wait_until("the main window's frame", main_frame, 20.0)
         bar = frame.find("menu bar")
         best = None
         for n in frame.children():
