@@ -332,7 +332,8 @@ bool TpWinHotkeyHandler::endHold() {
 // temporary tool ends first, so a colour pick ends without taking a colour; a late release, if one
 // comes, finds all of it already off.
 // A key the tool took is released to it too: a nudge by a held arrow would stay open (its undo step
-// never recorded, the crop's buttons kept disabled), and a mode of a held Alt or Shift stay on.
+// never recorded, the crop ignoring every later rectangle), and a tool's mode of a held Alt or Shift
+// would stay on.
 void TpWinHotkeyHandler::endHoldWithoutRelease() {
     TpHotkeyServices& s = TpHotkeyServices::current();
     const std::set<int32_t> toolKeys = std::exchange(m_toolKeysDown, {});
