@@ -308,26 +308,28 @@ class _ThreadTimes:
         live = {(pid, tid) for tid in tids}
         for key in [k for k in self._files if k[0] == pid and k not in live]:
             self._close(key)
-        found = []
-        for key in live:
-            fds = self._files.get(key)
-            try:
-                if fds is None:
-                    base = f"/proc/{pid}/task/{key[1]}/"
-                    sched = os.open(base + "schedstat", os.O_RDONLY | os.O_CLOEXEC)
-                    try:
-                        stat = os.open(base + "stat", os.O_RDONLY | os.O_CLOEXEC)
-                    except OSError:
-                        os.close(sched)
-                        raise
-                    fds = self._files[key] = (sched, stat)
-                ran = int(os.pread(fds[0], 128, 0).split()[0])
-                state = os.pread(fds[1], 1024, 0).rsplit(b")", 1)[1].split()[0]
-            except (OSError, IndexError, ValueError):
-                self._close(key)  # a thread that ended while it was read
-                continue
-            found.append((ran, state))
-        return found
+        return [r for r in (self.read_thread(pid, tid) for tid in tids) if r is not None]
+
+    def read_thread(self, pid, tid):
+        """(nanoseconds run, state letter) of one thread of pid, or None when it has ended."""
+        key = (pid, tid)
+        fds = self._files.get(key)
+        try:
+            if fds is None:
+                base = f"/proc/{pid}/task/{tid}/"
+                sched = os.open(base + "schedstat", os.O_RDONLY | os.O_CLOEXEC)
+                try:
+                    stat = os.open(base + "stat", os.O_RDONLY | os.O_CLOEXEC)
+                except OSError:
+                    os.close(sched)
+                    raise
+                fds = self._files[key] = (sched, stat)
+            ran = int(os.pread(fds[0], 128, 0).split()[0])
+            state = os.pread(fds[1], 1024, 0).rsplit(b")", 1)[1].split()[0]
+        except (OSError, IndexError, ValueError):
+            self._close(key)  # a thread that ended while it was read
+            return None
+        return ran, state
 
     def _close(self, key):
         for fd in self._files.pop(key, ()):
@@ -868,27 +870,19 @@ class Session:
                     with contextlib.suppress(OSError), open(f"/proc/{pid}/task/{tid}/comm") as comm:
                         if comm.read().strip() == "QXcbEventQueue":
                             self._input_tids.append(tid)
-        ran, busy = None, False
-        for tid in self._input_tids:
-            base = f"/proc/{pid}/task/{tid}/"
-            try:
-                with open(base + "stat", "rb") as f:
-                    busy = busy or f.read().rsplit(b")", 1)[1].split()[0] in (b"R", b"D")
-                if tid == str(pid):
-                    with open(base + "schedstat", "rb") as f:
-                        ran = int(f.read().split()[0])
-            except (OSError, IndexError, ValueError):
-                continue
-        return (ran, busy) if ran is not None else None
+        main = self._threads.read_thread(pid, str(pid))
+        if main is None:
+            return None
+        others = (self._threads.read_thread(pid, tid) for tid in self._input_tids[1:])
+        return main[0], any(r is not None and r[1] in (b"R", b"D") for r in [main, *others])
 
     def _keep_pace(self, before, at_most, earliest, tick=0.012):
         """After a move: waits until `earliest` (a time.monotonic() value) and, at most at_most seconds,
-        until the program's main thread has run since
-        `before` (its _input_reading then), and then until one tick of the tools' pen-event coalescer
-        (10 ms) has passed with it and the X reader idle. The coalescer hands on only the newest move at
-        each tick, so a move sent before the tick after the last replaces it: on a starved program a drag
-        reached the stroke as a few samples, most of them in the start taper, and painted little or
-        nothing."""
+        until the program's main thread has run since `before` (its _input_reading then), and then until
+        one tick of the tools' pen-event coalescer (10 ms) has passed with it and the X reader idle. The
+        coalescer hands on only the newest move at each tick, so a move sent before the tick after the last
+        replaces it: on a starved program a drag reached the stroke as a few samples, most of them in the
+        start taper, and painted little or nothing."""
         deadline = time.monotonic() + at_most
         handled = None
         while (now := time.monotonic()) < deadline:
